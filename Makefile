@@ -2,6 +2,8 @@
 # test, `make demo` builds and runs the program on the bundled example.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
+# Everything the Makefile's targets use, with warnings as errors.
+PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build configure deps test test-sanitize fuzz bench demo clean
@@ -12,7 +14,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS) $(CMAKE_FLAGS)
 
 configure: $(BUILD_DIR)/build.ninja
 
@@ -32,7 +34,7 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omi
 # configure themselves (the reader's install test) link the sanitizers too.
 test-sanitize: deps
 	CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
-		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(PROJECT_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -44,7 +46,7 @@ FUZZ_SECONDS ?= 60
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_COMPILER=clang++ -DGLYPHKILN_FUZZ=ON -DGLYPHKILN_TESTS=OFF $(CMAKE_FLAGS)
+		-DCMAKE_CXX_COMPILER=clang++ -DGLYPHKILN_WERROR=ON -DGLYPHKILN_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
@@ -54,8 +56,9 @@ bench: deps
 	$(MAKE) build
 	bench/run-bench $(BUILD_DIR)
 
-demo: deps
-	$(MAKE) build
+# Builds only what it runs: the program and the inspector.
+demo: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target glyphkiln glyphkiln-inspect
 	cd example && ../$(BUILD_DIR)/glyphkiln fonts.txt 2
 	@echo
 	$(BUILD_DIR)/tools/glyphkiln-inspect example/fonts.ovx --png example/fontsAtlas.png

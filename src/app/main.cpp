@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "app/run.hpp"
 
 int main(int argc, char** argv) {

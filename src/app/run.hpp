@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 
 // `arguments` are those after the program's name. Returns the exit status:
 // 0 after a successful run, 1 after a reported failure.

@@ -12,7 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "fonts/glyph_records.hpp"
 
 class FreeTypeLibrary {

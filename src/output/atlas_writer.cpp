@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "output/atlas_image.hpp"
-#include "output/atomic_file.hpp"
+#include "platform/staged_file.hpp"
 #include "output/container_format.hpp"
 #include "output/file_names.hpp"
 #include "output/glyph_text.hpp"

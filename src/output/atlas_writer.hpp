@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "atlas/glyph_placement.hpp"
 #include "output/descriptor.hpp"
 

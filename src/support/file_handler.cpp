@@ -1,10 +1,8 @@
 #include "support/file_handler.hpp"
 
+#include "platform/file_kind.hpp"
 #include "support/failure.hpp"
 
-#include <stdexcept>
-
-#include <sys/stat.h>
 #include <string>
 
 namespace zor {
@@ -25,11 +23,9 @@ void FileHandler::throwError(const std::string& message) const {
 
 TextFileReader::TextFileReader(const std::string& name) : FileHandler(name) {
     fileStream = std::fopen(fileName.c_str(), "rb");
-    // A directory opens here but can never be read as text: it is
+    // A directory may open here but can never be read as text: it is
     // refused like any other file that cannot be opened for reading.
-    struct stat status {};
-    if (fileStream == nullptr ||
-        (::fstat(::fileno(fileStream), &status) == 0 && S_ISDIR(status.st_mode))) {
+    if (fileStream == nullptr || platform::isDirectory(fileStream)) {
         throwError("zor::TextFileReader::TextFileReader can not open file for reading");
     }
 }
@@ -37,23 +33,28 @@ TextFileReader::TextFileReader(const std::string& name) : FileHandler(name) {
 bool TextFileReader::readLine(std::string& line) {
     line.clear();
     if (atEnd) return false;
-    // Byte by byte, so that NUL bytes stay inside a line and an endless or
-    // huge file (/dev/zero, a disk image) is refused instead of read whole.
+    // Byte by byte from a buffer, so that NUL bytes stay inside a line and
+    // an endless or huge file (/dev/zero, a disk image) is refused instead
+    // of read whole.
     for (;;) {
-        const int c = getc_unlocked(fileStream);
-        if (c == EOF) {
-            if (std::ferror(fileStream)) {
-                throwError("zor::TextFileReader::readLine can not read from file");
+        if (next == filled) {
+            next = 0;
+            filled = std::fread(buffer, 1, sizeof buffer, fileStream);
+            if (filled == 0) {
+                if (std::ferror(fileStream)) {
+                    throwError("zor::TextFileReader::readLine can not read from file");
+                }
+                atEnd = true;  // a last line without a line end, or one last empty line
+                return true;
             }
-            atEnd = true;  // a last line without a line end, or one last empty line
-            return true;
         }
+        const char c = buffer[next++];
         if (++bytesRead > kMaxFileBytes) {
             throwError("zor::TextFileReader::readLine the file is larger than " +
                        std::to_string(kMaxFileBytes) + " bytes");
         }
         if (c == '\n') return true;
-        line += static_cast<char>(c);
+        line += c;
     }
 }
 

@@ -52,6 +52,9 @@ public:
 private:
     bool atEnd = false;
     unsigned long long bytesRead = 0;
+    char buffer[4096];       // bytes read ahead from the stream
+    std::size_t next = 0;    // the next byte of `buffer` to hand out
+    std::size_t filled = 0;  // bytes of `buffer` that hold data
 };
 
 }  // namespace zor

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "e2e/run_binary.hpp"
 #include "fonts/font_fixtures.hpp"
 #include "fonts/freetype_library.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "fonts/font_fixtures.hpp"
 #include "support/scratch_dir.hpp"
 

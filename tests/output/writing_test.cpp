@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "output/atlas_writer.hpp"
-#include "output/atomic_file.hpp"
+#include "platform/staged_file.hpp"
 #include "output_fixture.hpp"
 
 namespace output_test {

@@ -2,9 +2,12 @@
 // colours given as console text attributes (low four bits foreground:
 // blue 1, green 2, red 4, intensity 8; high four bits the background).
 //
-// On a terminal, the title becomes an OSC 0 sequence and every attribute
-// change an SGR sequence; elsewhere (a file, a pipe, a test's string
-// stream) no escape sequence is written at all, only the plain text.
+// This base class speaks escape sequences: on a terminal the title becomes
+// an OSC 0 sequence and every attribute change an SGR sequence; elsewhere
+// (a file, a pipe, a test's string stream) no escape sequence is written at
+// all, only the plain text. A platform whose console has its own interface
+// for colours overrides the three operations; standardConsole() gives the
+// one that fits the process's standard output.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +29,16 @@ public:
     // `terminal` says whether `out` is shown on a terminal that understands
     // escape sequences.
     Console(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+    virtual ~Console() = default;
 
-    void setTitle(const std::string& title);
-    void setAttribute(std::uint16_t attribute);
-    // Gives the terminal back its own attributes, as they were at the start.
-    void restore();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
-    std::ostream& out() { return out_; }
+    virtual void setTitle(const std::string& title);
+    virtual void setAttribute(std::uint16_t attribute);
+    // Gives the console back its own attributes, as they were at the start,
+    // and flushes the text.
+    virtual void restore();
 
     template <typename T>
     Console& operator<<(const T& value) {
@@ -40,8 +46,10 @@ public:
         return *this;
     }
 
-private:
+protected:
     std::ostream& out_;
+
+private:
     bool terminal_;
 };
 
@@ -49,7 +57,7 @@ private:
 // terminal's default background.
 std::string sgrSequence(std::uint16_t attribute);
 
-// The process's standard output, as a console.
+// The process's standard output, as a console. One per platform.
 Console& standardConsole();
 
 }  // namespace console

@@ -1,4 +1,4 @@
-#include "output/atomic_file.hpp"
+#include "platform/staged_file.hpp"
 
 #include "support/failure.hpp"
 

@@ -1,4 +1,6 @@
-// Replacing a file only once its new content is completely on disk.
+// Replacing a file only once its new content is completely written: the
+// platform's file replacement, used by the output writers. The temporary
+// file lives beside the target, so the final rename stays on one file system.
 #pragma once
 
 #include <cstddef>

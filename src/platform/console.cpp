@@ -1,8 +1,4 @@
-#include "app/console.hpp"
-
-#include <iostream>
-
-#include <unistd.h>
+#include "platform/console.hpp"
 
 namespace console {
 
@@ -35,11 +31,6 @@ void Console::setAttribute(std::uint16_t attribute) {
 void Console::restore() {
     if (terminal_) out_ << "\x1b[0m";
     out_.flush();
-}
-
-Console& standardConsole() {
-    static Console instance(std::cout, ::isatty(STDOUT_FILENO) == 1);
-    return instance;
 }
 
 }  // namespace console

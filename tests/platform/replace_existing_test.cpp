@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "output/atomic_file.hpp"
+#include "platform/staged_file.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
