@@ -86,6 +86,5 @@ void saveAtlas(std::uint64_t width, std::uint64_t height, const std::string& bas
     console << "Saving " << descriptorName << "\n";
     const Bytes file = descriptorFileBytes(table, baseName, rawOutput);
     StagedFile descriptor(descriptorName, file.data(), file.size());
-    image->commit();
-    descriptor.commit();
+    commitTogether({image.get(), &descriptor});
 }

@@ -1,34 +1,51 @@
-// Replacing a file only once its new content is completely written: the
-// platform's file replacement, used by the output writers. The temporary
-// file lives beside the target, so the final rename stays on one file system.
+// Replacing files only once their new content is completely written: the
+// platform's file replacement, used by the output writers.
+//
+// A staged file is written to a temporary file beside its target and
+// renamed over the target only on commit, so the target always holds either
+// its old or its new content, never a part. What a user set up at the name
+// stays: when the name is a symbolic link, the file it points to is
+// replaced (or created, when the link dangles) and the link stays; a
+// replaced file keeps its permission bits. Other hard links to a replaced
+// file keep the old content.
+//
+// Failures carry the message "can not create " + file name + " file because
+// it could not be opened for writing" or "... because writing to it failed".
+// Temporary files never outlive a failure, and a signal that ends the run
+// removes them too (see platform/signals.hpp).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-// Writes `size` bytes to a temporary file beside `fileName`, closes it,
-// gives it the permissions a newly created file gets (0666 less the
-// umask) and renames it over `fileName`. On failure the temporary file is
-// removed, `fileName` is left as it was, and the message is
-// "can not create " + fileName + " file because it could not be opened
-// for writing" or "... because writing to it failed".
-void replaceFileContents(const std::string& fileName, const void* data, std::size_t size);
-
-// The same in two steps, so that several files can be completely written
-// before any of them replaces its predecessor: the constructor writes the
-// temporary file (failing as above), commit() renames it over `fileName`.
-// A staged file that is never committed is removed.
 class StagedFile {
 public:
+    // Writes `size` bytes of `data` to a temporary file beside the file
+    // `fileName` names and closes it.
     StagedFile(const std::string& fileName, const void* data, std::size_t size);
+    // Removes the temporary file unless it was committed.
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    void commit();
+    const std::string& fileName() const { return name; }
 
 private:
-    std::string fileName;
-    std::string temporaryName;
-    bool committed = false;
+    friend void commitTogether(const std::vector<StagedFile*>& files);
+
+    std::string name;           // as the caller gave it
+    std::string target;         // the file replaced: `name` with its links followed
+    std::string temporaryName;  // beside `target`; empty once committed
 };
+
+// Renames each staged file over its target, in order, as one step:
+// signals that would end the run wait until all are done, concurrent runs
+// committing into the same directory take turns, and when a rename fails,
+// the files renamed before it get their previous content back (or are
+// removed when they did not exist), so no target changes; then it fails
+// with the message of the file that could not be renamed.
+void commitTogether(const std::vector<StagedFile*>& files);
+
+// Stages and commits one file.
+void replaceFileContents(const std::string& fileName, const void* data, std::size_t size);

@@ -139,21 +139,24 @@ mode_t permissions(const std::string& file) {
     return info.st_mode & 07777;
 }
 
-TEST(SaveAtlas, FilesGetThePermissionsOfAPlainlyCreatedFile) {
+// A new file gets the mode a plainly created file gets; a replaced one keeps
+// the permission bits its user gave it.
+TEST(SaveAtlas, NewFilesGetTheUmaskModeReplacedFilesKeepTheirs) {
     const struct {
-        mode_t umask, mode;
-    } cases[] = {{022, 0644}, {027, 0640}, {0, 0666}, {077, 0600}};
+        mode_t umask, mode, earlier;
+    } cases[] = {{022, 0644, 0600}, {027, 0640, 0400}, {0, 0666, 0755}, {077, 0600, 0644}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.umask);
         const UmaskGuard guard(c.umask);
         ScratchDir dir;
         writeBytes(dir / "fonts.ovx", "earlier");
-        ::chmod((dir / "fonts.ovx").c_str(), 0400);  // a replaced file gets the new mode too
+        ::chmod((dir / "fonts.ovx").c_str(), c.earlier);
         Layout layout;
         sampleLayout(layout);
         ASSERT_EQ(save(layout, dir / "fonts", false).failure, "");
         EXPECT_EQ(permissions(dir / "fontsAtlas.ovx"), c.mode);
-        EXPECT_EQ(permissions(dir / "fonts.ovx"), c.mode);
+        EXPECT_EQ(permissions(dir / "fonts.ovx"), c.earlier);
+        EXPECT_NE(readBytes(dir / "fonts.ovx"), "earlier");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/staged_file.hpp"
+#include "support/failure.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -48,16 +49,72 @@ TEST(ReplaceExisting, OtherNamesOfTheOldFileKeepItsBytes) {
     EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
 
-TEST(ReplaceExisting, SymbolicLinkIsReplacedNotFollowed) {
-    const ScratchDir dir;
-    const std::string pointed = dir.write("elsewhere.raw", "old");
-    const std::string target = (dir.path() / "atlas.raw").string();
-    fs::create_symlink(pointed, target);
-    replaceFileContents(target, "new", 3);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
-    EXPECT_EQ(readBytes(target), "new");
-    EXPECT_EQ(readBytes(pointed), "old");
-    EXPECT_EQ(entriesIn(dir.path()), 2u);
+// A symbolic link at the name stays and the file it points to is replaced,
+// or created when the link dangles; relative links resolve from the link's
+// folder, through chains of links.
+TEST(ReplaceExisting, SymbolicLinkStaysAndItsFileIsReplaced) {
+    const struct {
+        const char* what;
+        bool pointedExists;
+        bool chain;
+    } cases[] = {{"link to a file", true, false},
+                 {"dangling link", false, false},
+                 {"link to a link to a file", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir;
+        fs::create_directory(dir.path() / "real");
+        const fs::path pointed = dir.path() / "real" / "atlas.raw";
+        if (c.pointedExists) dir.write("real/atlas.raw", "old");
+        const std::string target = (dir.path() / "atlas.raw").string();
+        if (c.chain) {
+            fs::create_symlink("real/atlas.raw", dir.path() / "middle.raw");
+            fs::create_symlink("middle.raw", target);
+        } else {
+            fs::create_symlink("real/atlas.raw", target);
+        }
+        replaceFileContents(target, "new", 3);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+        EXPECT_EQ(readBytes(pointed.string()), "new");
+        EXPECT_EQ(entriesIn(dir.path() / "real"), 1u);  // no temporary left beside it
+        EXPECT_EQ(entriesIn(dir.path()), c.chain ? 3u : 2u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// When the second of two files can not be renamed into place, the first gets
+// its previous content back (or goes again when it is new): a refused
+// commit changes no file, and leaves no temporary behind.
+TEST(CommitTogether, FailedSecondRenamePutsTheFirstBack) {
+    for (const bool firstExisted : {true, false}) {
+        SCOPED_TRACE(firstExisted);
+        const ScratchDir dir;
+        const std::string image = (dir.path() / "fontsAtlas.ovx").string();
+        const std::string descriptor = (dir.path() / "fonts.ovx").string();
+        if (firstExisted) dir.write("fontsAtlas.ovx", "old image");
+        try {
+            StagedFile first(image, "new image", 9);
+            StagedFile second(descriptor, "new descriptor", 14);
+            // The descriptor's place is taken by a folder after staging, so
+            // only its rename fails.
+            fs::create_directory(descriptor);
+            dir.write("fonts.ovx/inside", "x");
+            commitTogether({&first, &second});
+            ADD_FAILURE() << "the commit succeeded";
+        } catch (const zor::Failure& failure) {
+            EXPECT_EQ(failure.message(), "can not create " + descriptor +
+                                             " file because it could not be opened for writing");
+        }
+        if (firstExisted) {
+            EXPECT_EQ(readBytes(image), "old image");
+        } else {
+            EXPECT_FALSE(fs::exists(image));
+        }
+        EXPECT_EQ(entriesIn(dir.path()), firstExisted ? 2u : 1u);
+    }
 }
 
 }  // namespace
