@@ -1,0 +1,264 @@
+// Faults from outside a run of the built program: a closed pipe on its
+// standard output, a file size limit, signals at chosen moments of the
+// output, and concurrent runs writing the same names. Whatever happens, the
+// pair of output files on disk is the old pair or the new pair of one run,
+// and no temporary file is left.
+//
+// The moments are found with inotify: the test signals the child as soon as
+// a temporary file appears (the output is being written) or the image has
+// been renamed into place (the commit is half done). A signal can arrive a
+// little later than that moment, so each case is tried several times and
+// must have hit its moment at least once.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "e2e/run_binary.hpp"
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace {
+
+using support_test::readBytes;
+using support_test::ScratchDir;
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+struct Pair {
+    std::string image, descriptor;
+    bool operator==(const Pair& other) const {
+        return image == other.image && descriptor == other.descriptor;
+    }
+};
+
+Pair pairIn(const ScratchDir& dir) {
+    return {readBytes(dir / "atlasAtlas.ovx"), readBytes(dir / "atlas.ovx")};
+}
+
+bool hasTemporary(const ScratchDir& dir) {
+    for (const std::string& name : dir.entries()) {
+        if (name.rfind(".glyphkiln-", 0) == 0) return true;
+    }
+    return false;
+}
+
+// The pair a run of `configuration` with `padding` writes, made in a
+// directory of its own.
+Pair referencePair(const std::string& configuration, const std::string& padding) {
+    const ScratchDir dir;
+    dir.write("atlas.txt", configuration);
+    const e2e::Result result = e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", padding});
+    EXPECT_EQ(result.status, 0) << result.out;
+    return pairIn(dir);
+}
+
+// Starts glyphkiln on atlas.txt in `dir`, its standard output on `out`;
+// `prepare` runs in the child before the program starts (async-signal-safe
+// calls only).
+pid_t start(const ScratchDir& dir, const std::string& padding, int out,
+            const std::function<void()>& prepare = [] {}) {
+    std::vector<std::string> all = support_test::commandLine("glyphkiln", {"atlas.txt", padding});
+    std::vector<char*> argv = support_test::argvOf(all);
+    const std::string workingDirectory = dir.path().string();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (::dup2(out, 1) < 0) ::_exit(support_test::kCannotRedirect);
+        prepare();
+        support_test::execIn(workingDirectory, GLYPHKILN_BINARY, argv);
+    }
+    return pid;
+}
+
+int devNull() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+// How a child ended: the signal that ended it, or 0 with its exit status.
+struct Ending {
+    int signal = 0;
+    int status = -1;
+};
+
+Ending waitForEnding(pid_t pid) {
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    if (WIFSIGNALED(raw)) return {WTERMSIG(raw), -1};
+    return {0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// Watches `dir` and sends `signal` to `pid` on the first event of `mask`
+// whose name starts with `prefix`; returns whether it was sent.
+bool signalOnEvent(std::uint32_t mask, const std::string& prefix, pid_t pid, int signal,
+                   int inotify) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd wait{inotify, POLLIN, 0};
+        if (::poll(&wait, 1, 20000) <= 0) return false;
+        const ssize_t n = ::read(inotify, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if ((event->mask & mask) && event->len > 0 &&
+                std::string(event->name).rfind(prefix, 0) == 0) {
+                ::kill(pid, signal);
+                return true;
+            }
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+}
+
+// Runs the child at the lowest priority, so that the test, woken by the
+// event, signals it before it gets much further.
+void slowChild() { ::setpriority(PRIO_PROCESS, 0, 19); }
+
+class Faults : public ::testing::Test {
+protected:
+    // Big enough that writing the image takes milliseconds.
+    const std::string configuration = kSans + " 160\n" + kMono + " 120\n";
+    const std::string oldConfiguration = kSans + " 12\n";
+};
+
+TEST_F(Faults, ClosedPipeLosesOnlyTheConsoleText) {
+    const Pair expected = referencePair(configuration, "1");
+    const ScratchDir dir;
+    dir.write("atlas.txt", configuration);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // nobody will ever read: every write gets EPIPE
+    const pid_t pid = start(dir, "1", ends[1]);
+    ::close(ends[1]);
+    const Ending ending = waitForEnding(pid);
+    EXPECT_EQ(ending.signal, 0);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(pairIn(dir) == expected);
+    EXPECT_FALSE(hasTemporary(dir));
+}
+
+// With the signal at its default action, as a shell's ulimit leaves it.
+TEST_F(Faults, FileSizeLimitIsAWriteFailure) {
+    const ScratchDir dir;
+    dir.write("atlas.txt", oldConfiguration);
+    ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
+    const Pair old = pairIn(dir);
+    dir.write("atlas.txt", configuration);
+    const std::string out = dir / "stdout";
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start(dir, "1", outFd, [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit size{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    ::close(outFd);
+    const Ending ending = waitForEnding(pid);
+    EXPECT_EQ(ending.signal, 0);
+    EXPECT_EQ(ending.status, 1);
+    EXPECT_NE(readBytes(out).find("can not create atlasAtlas.ovx file because writing to it failed\n"),
+              std::string::npos)
+        << readBytes(out);
+    EXPECT_TRUE(pairIn(dir) == old);
+    EXPECT_FALSE(hasTemporary(dir));
+}
+
+// A signal that ends the run while the output is being written removes the
+// temporary files and leaves the earlier output as it was; the run ends by
+// that signal, as its sender asked. A signal that comes only once the commit
+// has begun waits for it, and the new pair is whole.
+TEST_F(Faults, EndingSignalWhileWritingLeavesNoTemporary) {
+    const Pair fresh = referencePair(configuration, "1");
+    int hits = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(signal);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ScratchDir dir;
+            dir.write("atlas.txt", oldConfiguration);
+            ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
+            const Pair old = pairIn(dir);
+            dir.write("atlas.txt", configuration);
+            const int inotify = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(inotify, 0);
+            ::inotify_add_watch(inotify, dir.path().c_str(), IN_CREATE);
+            const int out = devNull();
+            const pid_t pid = start(dir, "1", out, slowChild);
+            ::close(out);
+            const bool sent = signalOnEvent(IN_CREATE, ".glyphkiln-", pid, signal, inotify);
+            ::close(inotify);
+            const Ending ending = waitForEnding(pid);
+            EXPECT_TRUE(sent);
+            EXPECT_FALSE(hasTemporary(dir));
+            const Pair onDisk = pairIn(dir);
+            if (ending.signal == signal && onDisk == old) {
+                ++hits;
+            } else {
+                EXPECT_TRUE(onDisk == fresh);
+                EXPECT_TRUE(ending.signal == signal || ending.status == 0);
+            }
+        }
+    }
+    std::printf("the signal came while the output was written in %d of 24 runs\n", hits);
+    EXPECT_GT(hits, 0) << "the signal never arrived while the output was written";
+}
+
+// A signal that arrives once the image has replaced its predecessor waits
+// until the descriptor has replaced its own: the pair on disk is the new one.
+TEST_F(Faults, SignalDuringTheCommitWaitsForTheWholePair) {
+    const Pair expected = referencePair(configuration, "1");
+    int hits = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const ScratchDir dir;
+        dir.write("atlas.txt", oldConfiguration);
+        ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
+        dir.write("atlas.txt", configuration);
+        const int inotify = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify, 0);
+        ::inotify_add_watch(inotify, dir.path().c_str(), IN_MOVED_TO);
+        const int out = devNull();
+        const pid_t pid = start(dir, "1", out, slowChild);
+        ::close(out);
+        EXPECT_TRUE(signalOnEvent(IN_MOVED_TO, "atlasAtlas.ovx", pid, SIGTERM, inotify));
+        ::close(inotify);
+        const Ending ending = waitForEnding(pid);
+        if (ending.signal == SIGTERM) ++hits;
+        EXPECT_TRUE(pairIn(dir) == expected);
+        EXPECT_FALSE(hasTemporary(dir));
+    }
+    EXPECT_GT(hits, 0) << "the signal never arrived during the commit";
+}
+
+// Two runs writing the same names at once: one pair wins whole.
+TEST_F(Faults, ConcurrentRunsLeaveOneRunsPair) {
+    const std::string shared = kSans + " 40\n" + kMono + " 30\n";
+    const Pair first = referencePair(shared, "0");
+    const Pair second = referencePair(shared, "5");
+    ASSERT_FALSE(first.image == second.image);
+    ASSERT_FALSE(first.descriptor == second.descriptor);
+    const ScratchDir dir;
+    dir.write("atlas.txt", shared);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const int out = devNull();
+        const pid_t a = start(dir, "0", out);
+        const pid_t b = start(dir, "5", out);
+        ::close(out);
+        EXPECT_EQ(waitForEnding(a).status, 0);
+        EXPECT_EQ(waitForEnding(b).status, 0);
+        const Pair onDisk = pairIn(dir);
+        EXPECT_TRUE(onDisk == first || onDisk == second);
+        EXPECT_FALSE(hasTemporary(dir));
+    }
+}
+
+}  // namespace
