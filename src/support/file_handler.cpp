@@ -1,6 +1,6 @@
 #include "support/file_handler.hpp"
 
-#include "platform/file_kind.hpp"
+#include "platform/files.hpp"
 #include "support/failure.hpp"
 
 #include <string>
