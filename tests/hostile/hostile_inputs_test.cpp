@@ -5,6 +5,10 @@
 // Inputs that are in fact legal must succeed with sane output.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,7 +72,7 @@ protected:
         Files files;
         for (const auto& entry : fs::directory_iterator(scratch.path())) {
             const std::string name = entry.path().filename().string();
-            if (name == "atlas.txt") continue;
+            if (name == "atlas.txt" || name == "pipe.ttf") continue;
             files[name] = entry.is_directory() ? "<dir>" : support_test::readBytes(entry.path());
         }
         return files;
@@ -160,6 +164,10 @@ TEST_F(HostileInput, RefusedInputsReportTheirMessageAndKeepEarlierOutput) {
          [] { return std::string("FT_New_Face failed for empty.ttf, size 12"); }, false},
         {"/dev/null as the font", [] { return std::string("/dev/null 12 A\n"); }, "0", true,
          [] { return std::string("FT_New_Face failed for /dev/null, size 12"); }, false},
+        {"/dev/zero as the font: endless", [] { return std::string("/dev/zero 12 A\n"); }, "0", false,
+         [] { return std::string("FT_New_Face failed for /dev/zero, size 12"); }, false},
+        {"a named pipe as the font: nobody writes", [] { return std::string("pipe.ttf 12 A\n"); }, "0", false,
+         [] { return std::string("FT_New_Face failed for pipe.ttf, size 12"); }, false},
         {"a truncated TrueType file", [] { return std::string("truncated.ttf 12 A\n"); }, "0", false,
          [] { return std::string("FT_New_Face failed for truncated.ttf, size 12"); }, false},
         {"a text file as the font", [] { return std::string("text.ttf 12 A\n"); }, "0", false,
@@ -190,6 +198,7 @@ TEST_F(HostileInput, RefusedInputsReportTheirMessageAndKeepEarlierOutput) {
     };
 
     fs::create_directory(scratch.path() / "fonts.d");
+    ASSERT_EQ(::mkfifo((scratch.path() / "pipe.ttf").c_str(), 0600), 0);
     scratch.write("empty.ttf", "");
     scratch.write("text.ttf", "This is not a font.\n");
     scratch.write("truncated.ttf", support_test::readBytes(kDejaVu).substr(0, 5000));
@@ -234,6 +243,50 @@ TEST_F(HostileInput, ConfigurationThatIsEndlessOrADirectoryIsRefused) {
                   "File [config.d] zor::TextFileReader::TextFileReader can not open file for reading");
     fs::remove(scratch.path() / "config.d");
     expectKept(before);
+}
+
+// One font at 10,000 sizes: the run is refused by the glyph pixel limit as
+// before, but the pixels of the sets past the 255 a file can hold are
+// never kept, since the run can not be written anyway; memory stays far
+// below what the limit allows (it used to climb to about 6 GB).
+TEST_F(HostileInput, ThousandsOfSetsKeepOnlyThePixelsThatCanBeWritten) {
+    std::string lines;
+    for (unsigned size = 8; size <= 10007; ++size) lines += kDejaVu + " " + std::to_string(size) + "\n";
+    const Files before = writeGoodOutput(false);
+    const hostile::Outcome outcome = runOn(lines, "0", false);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find("; the glyph pixels of this run would exceed 4294967296 bytes\n\n"),
+              std::string::npos)
+        << outcome.out.substr(outcome.out.size() > 2000 ? outcome.out.size() - 2000 : 0);
+    std::printf("10,000 sizes: peak memory %llu MiB\n",
+                static_cast<unsigned long long>(outcome.peakKiB / 1024));
+    EXPECT_LT(outcome.peakKiB, 1024u * 1024);
+    expectKept(before);
+}
+
+// A font file cut short by another process while the run reads it: the run
+// either reads it whole first or meets a damaged font, and ends with a
+// message either way, never by a signal. Tried 10 times, at moments spread
+// over the load.
+TEST_F(HostileInput, FontTruncatedWhileLoadingEndsWithAMessage) {
+    const std::string dejavu = support_test::readBytes(kDejaVu);
+    std::string lines;
+    for (unsigned size = 8; size < 60; ++size) lines += "moving.ttf " + std::to_string(size) + "\n";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        scratch.write("moving.ttf", dejavu);
+        scratch.write("atlas.txt", lines);
+        std::thread cutter([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+            fs::resize_file(scratch.path() / "moving.ttf", 4000);
+        });
+        const hostile::Outcome outcome = hostile::run(dir(), {"atlas.txt", "0"});
+        cutter.join();
+        EXPECT_NE(outcome.status, -1) << "ended by a signal";
+        if (outcome.status == 1) {
+            EXPECT_NE(outcome.out.find("failed for moving.ttf, size "), std::string::npos) << outcome.out;
+        }
+    }
 }
 
 // Inputs that look hostile but are legal: the run succeeds and its output

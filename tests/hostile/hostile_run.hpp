@@ -34,6 +34,7 @@ struct Outcome {
 
 // A CPU-time limit so that a hang fails the test instead of stalling it.
 constexpr rlim_t kCpuSeconds = 120;
+constexpr unsigned kWallSeconds = 600;
 
 inline Outcome run(const std::string& workingDirectory, const std::vector<std::string>& arguments,
                    const Limits& limits = {}) {
@@ -50,6 +51,7 @@ inline Outcome run(const std::string& workingDirectory, const std::vector<std::s
         if (::dup2(pipeEnds[1], 1) < 0) ::_exit(support_test::kCannotRedirect);
         const rlimit cpu{kCpuSeconds, kCpuSeconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(kWallSeconds);  // and one for a run that waits without end
         if (limits.fileSizeBytes != 0) {
             ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
