@@ -1,13 +1,16 @@
 // benchrun: times glyphkiln against ftfloor on workload configuration
-// files and prints, per workload, the median wall time of each, their
-// ratio, glyphkiln's peak memory against its bound, and (with valgrind)
-// the instruction counts of both and their ratio.
+// files and prints, per workload, the median wall time and the median CPU
+// time (user + system, of the child alone) of each with their ratios,
+// glyphkiln's peak memory against its bound, and (with valgrind) the
+// instruction counts of both and their ratio.
 //
 //   benchrun <glyphkiln> <ftfloor> <runs> <padding> [--no-callgrind] <config>...
 //
 // The two programs run alternately (one warm-up each first), so that a
 // slow spell of the machine hits both alike. glyphkiln writes its output
-// files beside each configuration, as it does in use.
+// files beside each configuration, as it does in use; the floor is told
+// their sizes after the warm-up and writes as many bytes, replacing its
+// own files of the previous run the same way.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,8 +34,13 @@ namespace {
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system time of the child
     long peakKiB = 0;
 };
+
+double secondsOf(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 double now() {
     timespec t{};
@@ -66,6 +75,7 @@ RunResult runOnce(const std::vector<std::string>& argv, const std::string& direc
     }
     RunResult result;
     result.seconds = now() - start;
+    result.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     result.peakKiB = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(argv[0] + " failed on " + argv[1] + " (status " +
@@ -117,6 +127,12 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::uint64_t fileSize(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("no output file " + path);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 std::string absolute(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) throw std::runtime_error("no such file: " + path);
@@ -145,26 +161,33 @@ int main(int argc, char** argv) {
             callgrind = false;
             ++first;
         }
-        std::printf("%-10s %8s %8s %6s %10s %10s %6s %10s %10s\n", "workload", "kiln ms",
-                    "floor ms", "ratio", "kiln Ir", "floor Ir", "ratio", "peak MiB",
-                    "bound MiB");
+        std::printf("%-8s %8s %8s %6s %8s %8s %6s %9s %9s %6s %8s %8s\n", "workload",
+                    "kiln ms", "floor ms", "ratio", "kiln cpu", "floor cpu", "ratio", "kiln Ir",
+                    "floor Ir", "ratio", "peak MiB", "bound MiB");
         for (int i = first; i < argc; ++i) {
             const std::string config = absolute(argv[i]);
             const std::string directory = directoryOf(config);
             const std::string name = fileNameOf(config);
             const std::string scratch = directory + "/." + name;
             const std::vector<std::string> kilnArgs = {glyphkiln, name, padding};
-            const std::vector<std::string> floorArgs = {floor, name};
 
             runOnce(kilnArgs, directory, scratch + ".kiln-stdout");
+            // The output glyphkiln writes (container form): the floor writes
+            // files of the same sizes.
+            const std::string base = config.substr(0, config.rfind('.'));
+            const std::vector<std::string> floorArgs = {
+                floor, name, std::to_string(fileSize(base + "Atlas.ovx")),
+                std::to_string(fileSize(base + ".ovx"))};
             runOnce(floorArgs, directory, scratch + ".floor-stdout");
-            std::vector<double> kilnTimes, floorTimes;
+            std::vector<double> kilnTimes, floorTimes, kilnCpu, floorCpu;
             long peakKiB = 0;
             for (int r = 0; r < runs; ++r) {
                 const RunResult k = runOnce(kilnArgs, directory, scratch + ".kiln-stdout");
                 const RunResult f = runOnce(floorArgs, directory, scratch + ".floor-stdout");
                 kilnTimes.push_back(k.seconds);
                 floorTimes.push_back(f.seconds);
+                kilnCpu.push_back(k.cpuSeconds);
+                floorCpu.push_back(f.cpuSeconds);
                 peakKiB = std::max(peakKiB, k.peakKiB);
             }
             // The bound: every glyph's pixels, the image, and 16 MiB.
@@ -190,9 +213,12 @@ int main(int argc, char** argv) {
             }
             const double kilnMs = median(kilnTimes) * 1000.0;
             const double floorMs = median(floorTimes) * 1000.0;
-            std::printf("%-10s %8.1f %8.1f %6.3f %10.1fM %9.1fM %6.3f %10.1f %10.1f\n",
+            const double kilnCpuMs = median(kilnCpu) * 1000.0;
+            const double floorCpuMs = median(floorCpu) * 1000.0;
+            std::printf("%-8s %8.1f %8.1f %6.3f %8.1f %9.1f %6.3f %8.1fM %8.1fM %6.3f %8.1f %9.1f\n",
                         name.substr(0, name.rfind('.')).c_str(), kilnMs, floorMs,
-                        kilnMs / floorMs, static_cast<double>(kilnIr) / 1e6,
+                        kilnMs / floorMs, kilnCpuMs, floorCpuMs, kilnCpuMs / floorCpuMs,
+                        static_cast<double>(kilnIr) / 1e6,
                         static_cast<double>(floorIr) / 1e6,
                         floorIr ? static_cast<double>(kilnIr) / static_cast<double>(floorIr) : 0.0,
                         static_cast<double>(peakKiB) / 1024.0, boundMiB);
@@ -201,7 +227,9 @@ int main(int argc, char** argv) {
                 std::remove((scratch + ending).c_str());
             }
         }
-        std::printf("(%d runs each, medians; Ir = instructions counted by callgrind)\n", runs);
+        std::printf("(%d runs each, medians; cpu = user + system ms; Ir = instructions counted "
+                    "by callgrind)\n",
+                    runs);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchrun: %s\n", error.what());

@@ -1,12 +1,20 @@
-// ftfloor: the FreeType work of a configuration file and nothing else, as
-// the floor that glyphkiln's run time is measured against.
+// ftfloor: the FreeType work of a configuration file and the writing of
+// as many output bytes as glyphkiln writes, as the floor that glyphkiln's
+// run time is measured against.
+//
+//   ftfloor <configFile.txt> [imageBytes descriptorBytes]
 //
 // Request by request, in file order: open the face, set the pixel size,
 // load and render every requested character with FT_LOAD_RENDER, and copy
-// each bitmap into memory that stays alive until the end. No ordering, no
-// placement, no output files; one summary line on standard output.
+// each bitmap into memory that stays alive until the end. Then, given the
+// sizes of glyphkiln's two output files, two zero-filled buffers of those
+// sizes replace the floor's own files beside the configuration (base name
+// + "FloorAtlas.bin" and "Floor.bin") through the program's own file
+// replacement: both written completely, then both put in place. No
+// ordering, placement or encoding; one summary line on standard output.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +26,7 @@
 #include FT_FREETYPE_H
 
 #include "app/config_file.hpp"
+#include "platform/staged_file.hpp"
 
 namespace {
 
@@ -84,11 +93,31 @@ std::size_t rasterise(FT_Library library, const FontInfo& font,
     return glyphs;
 }
 
+// Writes `imageBytes` and `descriptorBytes` zero bytes as glyphkiln writes
+// its two files: each staged completely, then both committed.
+void writeOutput(const std::string& baseName, std::size_t imageBytes, std::size_t descriptorBytes) {
+    std::unique_ptr<StagedFile> image;
+    {
+        const std::vector<std::uint8_t> bytes(imageBytes);
+        image = std::make_unique<StagedFile>(baseName + "FloorAtlas.bin", bytes.data(), bytes.size());
+    }
+    const std::vector<std::uint8_t> bytes(descriptorBytes);
+    StagedFile descriptor(baseName + "Floor.bin", bytes.data(), bytes.size());
+    commitTogether({image.get(), &descriptor});
+}
+
+std::size_t byteCount(const char* text) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0') throw std::runtime_error(std::string("not a byte count: ") + text);
+    return static_cast<std::size_t>(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ftfloor <configFile.txt>\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: ftfloor <configFile.txt> [imageBytes descriptorBytes]\n");
         return 2;
     }
     try {
@@ -101,6 +130,12 @@ int main(int argc, char** argv) {
         for (const FontInfo& font : fonts) glyphs += rasterise(library.get(), font, bitmaps);
         std::uint64_t pixelBytes = 0;
         for (const auto& b : bitmaps) pixelBytes += b.size();
+        if (argc == 4) {
+            const std::string config = argv[1];
+            const std::string::size_type dot = config.rfind('.');
+            writeOutput(dot == std::string::npos ? config : config.substr(0, dot),
+                        byteCount(argv[2]), byteCount(argv[3]));
+        }
         // One line for the benchmark runner: it bounds glyphkiln's memory.
         std::printf("glyphs %zu pixel-bytes %llu\n", glyphs,
                     static_cast<unsigned long long>(pixelBytes));

@@ -19,7 +19,9 @@
 #include <random>
 #include <vector>
 
+#include "atlas/layout.hpp"
 #include "atlas/placement.hpp"
+#include "atlas/reference_placement.hpp"
 
 namespace {
 
@@ -78,7 +80,7 @@ std::vector<GlyphSize> makeSizes(Mix mix, std::size_t count) {
     return sizes;
 }
 
-template <AtlasLayout (*Place)(const std::vector<GlyphSize>&, std::uint32_t, std::uint64_t)>
+template <Packing (*Place)(const std::vector<GlyphSize>&, std::uint32_t, std::uint64_t)>
 void placement(benchmark::State& state) {
     const auto mix = static_cast<Mix>(state.range(0));
     const std::vector<GlyphSize> sizes = makeSizes(mix, static_cast<std::size_t>(state.range(1)));
@@ -86,7 +88,7 @@ void placement(benchmark::State& state) {
     const std::uint64_t width =
         chooseAtlasWidth(totalGlyphArea(sizes), maxGlyphWidth(sizes), padding);
     for (auto _ : state) {
-        AtlasLayout layout = Place(sizes, padding, width);
+        Packing layout = Place(sizes, padding, width);
         benchmark::DoNotOptimize(layout.height);
     }
     state.SetItemsProcessed(state.iterations() * state.range(1));

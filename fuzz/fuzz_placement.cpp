@@ -1,7 +1,8 @@
-// The width search and the packer over arbitrary glyph sizes and paddings,
-// checked against the layout's invariants: the width is the smallest fit,
-// every padded rectangle lies inside the atlas, no two overlap, the first
-// glyph placed sits at (0, 0) and glyphs without pixels are not placed.
+// The layout over arbitrary glyph sizes and paddings, checked against its
+// invariants: the order is ascending by height, then width, equal sizes as
+// given; the width is the smallest fit; every padded rectangle lies inside
+// the atlas, no two overlap, the first glyph placed sits at (0, 0) and
+// glyphs without pixels are not placed.
 //
 // Input: a padding selector and four padding bytes, then four bytes per
 // glyph (width and height, 16 bits each).
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "atlas/placement.hpp"
+#include "atlas/layout.hpp"
 
 namespace {
 
@@ -39,26 +40,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t w = u16(data + i), h = u16(data + i + 2);
         sizes.push_back({w > 0x8000 ? w : w % 64, h > 0x8000 ? h : h % 64});
     }
-    std::stable_sort(sizes.begin(), sizes.end(), [](const GlyphSize& a, const GlyphSize& b) {
-        return a.height != b.height ? a.height < b.height : a.width < b.width;
-    });
+    const AtlasLayout layout = layOutAtlas(sizes, padding);
+    require(layout.positions.size() == sizes.size() && layout.order.size() == sizes.size());
+    std::vector<bool> seen(sizes.size());
+    for (std::size_t k = 0; k < layout.order.size(); ++k) {
+        const std::size_t index = layout.order[k];
+        require(index < sizes.size() && !seen[index]);
+        seen[index] = true;
+        if (k == 0) continue;
+        const GlyphSize& before = sizes[layout.order[k - 1]];
+        const GlyphSize& now = sizes[index];
+        require(before.height < now.height ||
+                (before.height == now.height &&
+                 (before.width < now.width ||
+                  (before.width == now.width && layout.order[k - 1] < index))));
+    }
 
     const std::uint64_t area = totalGlyphArea(sizes);
     const std::uint64_t widest = padding + maxGlyphWidth(sizes);
-    const std::uint64_t width = chooseAtlasWidth(area, maxGlyphWidth(sizes), padding);
+    const std::uint64_t width = layout.width;
     require(width >= 64 && (width & (width - 1)) == 0);
     require(fits(width, area, widest));
     require(width == 64 || !fits(width / 2, area, widest));
-
-    const AtlasLayout layout = placeGlyphs(sizes, padding, width);
-    require(layout.width == width && layout.positions.size() == sizes.size());
 
     struct Rect {
         std::uint64_t x, y, w, h;
     };
     std::vector<Rect> placed;
     bool first = true;
-    for (std::size_t i = sizes.size(); i-- > 0;) {
+    for (std::size_t k = sizes.size(); k-- > 0;) {
+        const std::size_t i = layout.order[k];
         const AtlasPosition& p = layout.positions[i];
         if (sizes[i].width == 0 || sizes[i].height == 0) {
             require(p.x == kNotPlaced && p.y == kNotPlaced);

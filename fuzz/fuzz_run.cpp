@@ -1,6 +1,6 @@
 // The road of one run over a mutated font file, in process: open the face
 // from memory, set a size, rasterise the default characters and a few
-// Latin-1 ones through the loader, order and place the glyphs, run every
+// Latin-1 ones through the loader, lay the glyphs out, run every
 // output check and encode the image and both descriptor forms (nothing is
 // written to disk). FreeType and the loader may refuse a font; they must
 // not crash, read outside a bitmap or take unbounded memory.
@@ -16,12 +16,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "atlas/glyph_placement.hpp"
-#include "atlas/placement.hpp"
+#include "atlas/layout.hpp"
 #include "fonts/font_loader.hpp"
 #include "output/atlas_image.hpp"
 #include "output/atlas_writer.hpp"
 #include "output/container_format.hpp"
+#include "output/glyph_placement.hpp"
 #include "output/glyph_text.hpp"
 
 namespace {
@@ -54,17 +54,13 @@ bool setSomeSize(FT_Face face, std::uint32_t& pixelSize) {
 }
 
 void layOutAndEncode(zor::GlyphSet& set) {
-    std::vector<GlyphPlacement> placements;
-    for (const auto& glyph : set.glyphs) placements.push_back({0, 0, glyph.get(), &set, &set.name});
-    orderPlacements(placements);
     std::vector<GlyphSize> sizes;
-    for (const GlyphPlacement& p : placements) sizes.push_back({p.glyph->width, p.glyph->height});
-    const std::uint64_t width =
-        chooseAtlasWidth(totalGlyphArea(sizes), maxGlyphWidth(sizes), /*padding=*/1);
-    const AtlasLayout layout = placeGlyphs(sizes, 1, width);
-    for (std::size_t i = 0; i < placements.size(); ++i) {
-        placements[i].x = layout.positions[i].x;
-        placements[i].y = layout.positions[i].y;
+    for (const auto& glyph : set.glyphs) sizes.push_back({glyph->width, glyph->height});
+    const AtlasLayout layout = layOutAtlas(sizes, /*padding=*/1);
+    std::vector<GlyphPlacement> placements;
+    for (std::size_t index : layout.order) {
+        const AtlasPosition& at = layout.positions[index];
+        placements.push_back({at.x, at.y, set.glyphs[index].get(), &set});
     }
     for (const bool raw : {true, false}) {
         std::vector<DescriptorSet> table;

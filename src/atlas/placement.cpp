@@ -1,68 +1,13 @@
 #include "atlas/placement.hpp"
 
 #include <algorithm>
-#include <memory>
+#include <stdexcept>
 
 namespace {
 
 struct FreeRect {
     std::uint64_t x, y, width, height;
 };
-
-}  // namespace
-
-std::uint64_t chooseAtlasWidth(std::uint64_t totalArea, std::uint64_t maxWidth,
-                               std::uint32_t padding) {
-    const std::uint64_t widest = std::uint64_t{padding} + maxWidth;
-    std::uint64_t width = 64;
-    // Past 2^32 the square exceeds every 64-bit area, so it need not be formed.
-    while (width < widest || (width <= 0xFFFFFFFFu && width * width < totalArea)) width *= 2;
-    return width;
-}
-
-AtlasLayout placeGlyphsReference(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
-                                 std::uint64_t width) {
-    AtlasLayout layout;
-    layout.width = width;
-    layout.positions.resize(sorted.size());
-    std::vector<FreeRect> freeList;
-    for (std::size_t i = sorted.size(); i-- > 0;) {
-        const GlyphSize& glyph = sorted[i];
-        AtlasPosition& position = layout.positions[i];
-        if (glyph.width == 0 || glyph.height == 0) {
-            position = {kNotPlaced, kNotPlaced};
-            continue;
-        }
-        const std::uint64_t wp = std::uint64_t{glyph.width} + padding;
-        const std::uint64_t hp = std::uint64_t{glyph.height} + padding;
-        const auto fit = std::find_if(freeList.begin(), freeList.end(), [&](const FreeRect& f) {
-            return wp <= f.width && hp <= f.height;
-        });
-        if (fit != freeList.end()) {
-            const FreeRect f = *fit;
-            freeList.erase(fit);
-            position = {f.x, f.y};
-            if (f.width - wp > padding) freeList.push_back({f.x + wp, f.y, f.width - wp, hp});
-            if (f.height - hp > padding) freeList.push_back({f.x, f.y + hp, f.width, f.height - hp});
-        } else {
-            position = {0, layout.height};
-            if (wp < width) freeList.push_back({wp, layout.height, width - wp, hp});
-            layout.height += hp;
-        }
-    }
-    return layout;
-}
-
-namespace {
-
-// Tallest first: the walk from the last entry to the first never meets a
-// taller glyph than the one before it.
-bool heightsNeverRise(const std::vector<GlyphSize>& sorted) {
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i - 1].height > sorted[i].height) return false;
-    }
-    return true;
-}
 
 // The free list of the first-fit search, in creation order.
 //
@@ -77,11 +22,7 @@ bool heightsNeverRise(const std::vector<GlyphSize>& sorted) {
 // out, so the tree stays about twice as large as the live list.
 class FreeList {
 public:
-    // Starts with `rects`, in their order, for glyphs `currentHeight` tall.
-    FreeList(const std::vector<FreeRect>& rects, std::uint64_t currentHeight) {
-        rebuild(kMinimumLeaves);
-        for (const FreeRect& rect : rects) append(rect, currentHeight);
-    }
+    FreeList() { rebuild(kMinimumLeaves); }
 
     // Appends a rectangle at the end of the creation order.
     void append(const FreeRect& rect, std::uint64_t currentHeight) {
@@ -110,7 +51,7 @@ public:
 
     // The earliest searchable rectangle at least `width` wide, or npos.
     // Width 0 marks a slot without one: every glyph is at least 1 wide.
-    std::size_t firstFit(std::uint64_t width, std::uint64_t) const {
+    std::size_t firstFit(std::uint64_t width) const {
         if (widest[1] < width) return npos;
         std::size_t node = 1;
         while (node < leaves) {
@@ -190,35 +131,16 @@ private:
     std::vector<std::size_t> waiting;   // max heap of slots lower than the current glyph
 };
 
-// The free list as a plain vector, scanned from the front: the quickest
-// while it is short, as the lists of fonts' glyphs stay (a few dozen).
-class ShortList {
-public:
-    void admit(std::uint64_t) {}
-    std::size_t firstFit(std::uint64_t width, std::uint64_t height) const {
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            if (width <= rects[i].width && height <= rects[i].height) return i;
-        }
-        return FreeList::npos;
-    }
-    const FreeRect& operator[](std::size_t index) const { return rects[index]; }
-    void remove(std::size_t index) { rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(index)); }
-    void append(const FreeRect& rect, std::uint64_t) { rects.push_back(rect); }
-
-    std::vector<FreeRect> rects;
-};
-
 // Places one glyph of at least 1x1 pixels, taking the first fit of `list`
 // or opening a new row.
-template <typename List>
-AtlasPosition placeOne(List& list, std::uint64_t wp, std::uint64_t hp, std::uint32_t padding,
-                       AtlasLayout& layout) {
+AtlasPosition placeOne(FreeList& list, std::uint64_t wp, std::uint64_t hp, std::uint32_t padding,
+                       Packing& packing) {
     list.admit(hp);
-    const std::size_t fit = list.firstFit(wp, hp);
+    const std::size_t fit = list.firstFit(wp);
     if (fit == FreeList::npos) {
-        const AtlasPosition position{0, layout.height};
-        if (wp < layout.width) list.append({wp, layout.height, layout.width - wp, hp}, hp);
-        layout.height += hp;
+        const AtlasPosition position{0, packing.height};
+        if (wp < packing.width) list.append({wp, packing.height, packing.width - wp, hp}, hp);
+        packing.height += hp;
         return position;
     }
     const FreeRect f = list[fit];
@@ -230,52 +152,28 @@ AtlasPosition placeOne(List& list, std::uint64_t wp, std::uint64_t hp, std::uint
 
 }  // namespace
 
-
-AtlasLayout placeGlyphs(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
-                        std::uint64_t width) {
-    // The indexed search relies on the tallest-first order; any other order
-    // is placed by the plain scan, which gives the positions by definition.
-    if (!heightsNeverRise(sorted)) return placeGlyphsReference(sorted, padding, width);
-
-    AtlasLayout layout;
-    layout.width = width;
-    layout.positions.resize(sorted.size());
-    // The plain list until it grows long, then the indexed one, for good.
-    constexpr std::size_t kLongList = 64;
-    ShortList shortList;
-    std::unique_ptr<FreeList> longList;
+Packing placeGlyphs(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
+                    std::uint64_t width) {
+    // The index relies on the tallest-first walk: a rectangle tall enough
+    // for one glyph is then tall enough for every later one.
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i - 1].height > sorted[i].height) {
+            throw std::invalid_argument("placeGlyphs needs the glyphs in ascending height");
+        }
+    }
+    Packing packing;
+    packing.width = width;
+    packing.positions.resize(sorted.size());
+    FreeList freeList;
     for (std::size_t i = sorted.size(); i-- > 0;) {
         const GlyphSize& glyph = sorted[i];
         if (glyph.width == 0 || glyph.height == 0) {
-            layout.positions[i] = {kNotPlaced, kNotPlaced};
+            packing.positions[i] = {kNotPlaced, kNotPlaced};
             continue;
         }
         const std::uint64_t wp = std::uint64_t{glyph.width} + padding;
         const std::uint64_t hp = std::uint64_t{glyph.height} + padding;
-        if (!longList && shortList.rects.size() > kLongList) {
-            longList = std::make_unique<FreeList>(shortList.rects, hp);
-        }
-        layout.positions[i] = longList ? placeOne(*longList, wp, hp, padding, layout)
-                                       : placeOne(shortList, wp, hp, padding, layout);
+        packing.positions[i] = placeOne(freeList, wp, hp, padding, packing);
     }
-    return layout;
-}
-
-std::uint64_t totalGlyphArea(const std::vector<GlyphSize>& sizes) {
-    std::uint64_t area = 0;
-    for (const GlyphSize& s : sizes) area += std::uint64_t{s.width} * s.height;
-    return area;
-}
-
-std::uint64_t maxGlyphWidth(const std::vector<GlyphSize>& sizes) {
-    std::uint64_t widest = 0;
-    for (const GlyphSize& s : sizes) widest = std::max<std::uint64_t>(widest, s.width);
-    return widest;
-}
-
-float atlasCoverage(std::uint64_t totalArea, std::uint64_t width, std::uint64_t height) {
-    if (width == 0 || height == 0) return 0.0f;
-    const double coverage = static_cast<double>(totalArea) * 100.0 /
-                            (static_cast<double>(width) * static_cast<double>(height));
-    return static_cast<float>(coverage);
+    return packing;
 }

@@ -1,5 +1,4 @@
-// Atlas placement over plain glyph sizes: the width search and the
-// first-fit shelf packer with guillotine cuts. No fonts needed.
+// The first-fit shelf packer with guillotine cuts, over plain glyph sizes.
 //
 // Glyphs are given in ascending order (height, then width) and placed from
 // the last to the first, tallest first. Each glyph takes the first free
@@ -26,33 +25,16 @@ struct AtlasPosition {
 // The position given to a glyph without pixels.
 constexpr std::uint64_t kNotPlaced = 0xFFFFFFFFu;
 
-struct AtlasLayout {
+struct Packing {
     std::vector<AtlasPosition> positions;  // one per glyph, in the order given
-    std::uint64_t width = 0;               // a power of two, at least 64
+    std::uint64_t width = 0;               // as given
     std::uint64_t height = 0;              // bottom edge of the last row
 };
 
-// The smallest power of two, at least 64, that is at least
-// padding + maxWidth and whose square is at least totalArea.
-std::uint64_t chooseAtlasWidth(std::uint64_t totalArea, std::uint64_t maxWidth,
-                               std::uint32_t padding);
-
 // Places `sorted` (ascending by height, then width) into an atlas `width`
 // pixels wide. Glyphs with a zero width or height get kNotPlaced. Finds
-// each first fit in logarithmic time; the positions are exactly those of
-// placeGlyphsReference, for any input.
-AtlasLayout placeGlyphs(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
-                        std::uint64_t width);
-
-// The same placement by a plain scan of the free list for every glyph: the
-// definition that placeGlyphs is checked against.
-AtlasLayout placeGlyphsReference(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
-                                 std::uint64_t width);
-
-// The sum of width x height over `sizes`, and their greatest width.
-std::uint64_t totalGlyphArea(const std::vector<GlyphSize>& sizes);
-std::uint64_t maxGlyphWidth(const std::vector<GlyphSize>& sizes);
-
-// Share of the atlas covered by glyph pixels, in percent, as printed in the
-// report; 0 for an atlas without rows.
-float atlasCoverage(std::uint64_t totalArea, std::uint64_t width, std::uint64_t height);
+// each first fit in logarithmic time, so that even free lists that grow
+// with the glyph count cost little. Throws std::invalid_argument when a
+// glyph is lower than the one before it.
+Packing placeGlyphs(const std::vector<GlyphSize>& sorted, std::uint32_t padding,
+                    std::uint64_t width);

@@ -1,7 +1,5 @@
 #include "fonts/bitmap_convert.hpp"
 
-#include <cstring>
-
 namespace {
 
 // Bytes one row of `width` pixels needs in `mode`.
@@ -48,17 +46,15 @@ bool convertBitmap(const SourceBitmap& source, std::vector<std::uint8_t>& out) {
         const std::uint8_t* row = source.buffer + sourceRow * stride;
         std::uint8_t* dest = target + r * width;
         switch (source.mode) {
-            case SourceBitmap::Mode::Gray8:
-                if (source.grayLevels == 256 || source.grayLevels < 2) {
-                    std::memcpy(dest, row, width);
-                } else {
-                    const unsigned top = source.grayLevels - 1;
-                    for (std::uint64_t c = 0; c < width; ++c) {
-                        const unsigned v = row[c] > top ? top : row[c];
-                        dest[c] = static_cast<std::uint8_t>((v * 255 + top / 2) / top);
-                    }
+            case SourceBitmap::Mode::Gray8: {
+                // Fewer grey levels than 256, scaled up to the full range.
+                const unsigned top = source.grayLevels - 1;
+                for (std::uint64_t c = 0; c < width; ++c) {
+                    const unsigned v = row[c] > top ? top : row[c];
+                    dest[c] = static_cast<std::uint8_t>((v * 255 + top / 2) / top);
                 }
                 break;
+            }
             case SourceBitmap::Mode::Mono:
                 for (std::uint64_t c = 0; c < width; ++c) {
                     dest[c] = (row[c >> 3] & (0x80u >> (c & 7))) ? 255 : 0;

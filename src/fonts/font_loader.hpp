@@ -8,7 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "fonts/glyph_records.hpp"
+#include "support/glyph_records.hpp"
 
 // The distinct bytes of `characters` in ascending unsigned order; the
 // printable ASCII range 32..126 when `characters` is empty.

@@ -42,20 +42,12 @@ void FreeTypeLibrary::loadFontCharacters(const std::string& path, std::uint32_t 
     if (FT_Set_Pixel_Sizes(face, 0, pixelSize) != 0) {
         throw zor::Failure("FT_Set_Pixel_Sizes failed for " + request);
     }
-    // Most requests name the same characters as the one before (often the
-    // default set), so the ordered set is kept for the next one.
-    if (!characterSetReady || characters != characterSetText) {
-        characterSet = characterSetFor(characters);
-        characterSetText = characters;
-        characterSetReady = true;
-    }
-
     auto set = std::make_shared<zor::GlyphSet>();
     sizes->glyphSets[pixelSize] = set;
     set->name = glyphSetName(face->family_name, face->style_name, pixelSize);
 
     const LoadRequest limits{path, pixelSize, glyphPixelBytes, kMaxGlyphPixelBytes};
-    rasteriseCharacters(face, characterSet, limits, *set);
+    rasteriseCharacters(face, characterSetFor(characters), limits, *set);
 }
 
 FT_Face FreeTypeLibrary::faceFor(const std::string& path, const std::string& request) {

@@ -5,15 +5,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <type_traits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "fonts/font_registry.hpp"
 #include "platform/console.hpp"
-#include "fonts/glyph_records.hpp"
 
 class FreeTypeLibrary {
 public:
@@ -60,11 +59,6 @@ private:
     // as much as rendering several glyphs. One face at most stays open.
     std::string openPath;
     FaceHandle openFace;
-    // The characters of the last request, as given and as the ordered set
-    // that is rasterised.
-    bool characterSetReady = false;
-    std::string characterSetText;
-    std::set<std::uint8_t> characterSet;
 
     static FT_Library ftLibrary;        // null until the first construction; never reset
     static FontRegistry fontRegistry;   // every font loaded in this process

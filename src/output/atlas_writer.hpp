@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "atlas/glyph_placement.hpp"
 #include "output/descriptor.hpp"
+#include "output/glyph_placement.hpp"
 
 // Checks, then writes both files: the image first, then the descriptor,
 // each announced by a "Saving " line. `sets` are the glyph sets in
-// registry order. Reorders `placements` (the grouping of the descriptor).
+// registry order; `placements` in placement order (the descriptor groups
+// them into sets from there).
 void saveAtlas(std::uint64_t width, std::uint64_t height, const std::string& baseName,
-               std::vector<GlyphPlacement>& placements,
+               const std::vector<GlyphPlacement>& placements,
                const std::vector<const zor::GlyphSet*>& sets, bool rawOutput,
                console::Console& console);
 
@@ -27,13 +28,6 @@ void saveAtlas(std::uint64_t width, std::uint64_t height, const std::string& bas
 // (container mode), then the descriptor's. Returns the checked glyph table.
 std::vector<DescriptorSet> checkAtlasOutput(std::uint64_t width, std::uint64_t height,
                                             const std::string& baseName,
-                                            std::vector<GlyphPlacement>& placements,
+                                            const std::vector<GlyphPlacement>& placements,
                                             const std::vector<const zor::GlyphSet*>& sets,
                                             bool rawOutput);
-
-// The two writers, for a layout that passed checkAtlasOutput.
-void saveAtlasImage(std::uint32_t width, std::uint32_t height, const std::string& baseName,
-                    const std::vector<GlyphPlacement>& placements, bool rawOutput,
-                    console::Console& console);
-void saveGlyphDescriptor(const std::vector<DescriptorSet>& sets, const std::string& baseName,
-                         bool rawOutput, console::Console& console);

@@ -2,9 +2,7 @@
 
 #include "support/failure.hpp"
 
-#include <cstring>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace {
 
@@ -54,30 +52,6 @@ DescriptorGlyph checkGlyph(const zor::GlyphData& glyph, std::uint64_t x, std::ui
     return record;
 }
 
-// Owner byte of a placement whose set is not among the sets written.
-constexpr std::uint8_t kNoSet = 255;
-
-// groupPlacements over owner bytes, exchanging `order` alongside: moves the
-// entries of `owner` in [first, end) to the front by exchanging the first
-// one that does not belong with the last one that does, inward, and
-// returns the end of that run. The backward search is memrchr's.
-std::size_t groupOwners(std::vector<std::uint8_t>& owners, std::vector<std::size_t>& order,
-                        std::size_t first, std::uint8_t owner) {
-    std::size_t last = owners.size();
-    for (;;) {
-        while (first != last && owners[first] == owner) ++first;
-        if (first == last) return first;
-        // The last member strictly between first and last, if any.
-        const void* hit = last - first > 1 ? ::memrchr(owners.data() + first + 1, owner, last - first - 1)
-                                           : nullptr;
-        if (hit == nullptr) return first;
-        last = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - owners.data());
-        std::swap(owners[first], owners[last]);
-        std::swap(order[first], order[last]);
-        ++first;
-    }
-}
-
 }  // namespace
 
 void checkAtlasSize(std::uint64_t width, std::uint64_t height, const std::string& imageName) {
@@ -96,7 +70,7 @@ void checkNameField(const std::string& name, const char* what, const std::string
     }
 }
 
-std::vector<DescriptorSet> buildDescriptor(std::vector<GlyphPlacement>& placements,
+std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& placements,
                                            const std::vector<const zor::GlyphSet*>& sets,
                                            std::uint64_t setCount,
                                            const std::string& descriptorName) {
@@ -108,22 +82,8 @@ std::vector<DescriptorSet> buildDescriptor(std::vector<GlyphPlacement>& placemen
     }
     std::vector<DescriptorSet> result;
     result.reserve(sets.size());
-    // The grouping runs over one owner byte per placement, not the
-    // placements: every set's pass searches the whole rest of the array.
-    std::unordered_map<const zor::GlyphSet*, std::uint8_t> ordinals;
-    for (std::size_t i = 0; i < sets.size() && i < kNoSet; ++i) {
-        ordinals.emplace(sets[i], static_cast<std::uint8_t>(i));  // the first of equal sets
-    }
-    std::vector<std::uint8_t> owners;
-    std::vector<std::size_t> order;
-    owners.reserve(placements.size());
-    order.reserve(placements.size());
-    for (std::size_t i = 0; i < placements.size(); ++i) {
-        const auto found = ordinals.find(placements[i].set);
-        owners.push_back(found == ordinals.end() ? kNoSet : found->second);
-        order.push_back(i);
-    }
-    std::size_t start = 0;
+    std::vector<GlyphPlacement> grouped = placements;
+    auto start = grouped.begin();
     for (const zor::GlyphSet* set : sets) {
         checkNameField(set->name, "the font face name ", descriptorName);
         DescriptorSet out;
@@ -133,21 +93,17 @@ std::vector<DescriptorSet> buildDescriptor(std::vector<GlyphPlacement>& placemen
                                        ") for " + set->name + ".  " + kVersion() +
                                        " files only supports up to 255 glyphs per font face");
         }
-        const std::size_t runEnd = groupOwners(owners, order, start, ordinals.at(set));
-        if (start == placements.size()) {
+        const auto runEnd = groupPlacements(
+            start, grouped.end(), [set](const GlyphPlacement& p) { return p.set == set; });
+        if (start == grouped.end()) {
             refuse(descriptorName, "could not find glyphs belonging to " + set->name);
         }
-        out.glyphs.reserve(runEnd - start);
-        for (std::size_t i = start; i != runEnd; ++i) {
-            const GlyphPlacement& p = placements[order[i]];
-            out.glyphs.push_back(checkGlyph(*p.glyph, p.x, p.y, set->name, descriptorName));
+        out.glyphs.reserve(static_cast<std::size_t>(runEnd - start));
+        for (auto p = start; p != runEnd; ++p) {
+            out.glyphs.push_back(checkGlyph(*p->glyph, p->x, p->y, set->name, descriptorName));
         }
         start = runEnd;
         result.push_back(std::move(out));
     }
-    std::vector<GlyphPlacement> grouped;
-    grouped.reserve(placements.size());
-    for (std::size_t i : order) grouped.push_back(placements[i]);
-    placements.swap(grouped);
     return result;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/glyph_placement.hpp"
+#include "output/glyph_placement.hpp"
 
 // The container format's version, named in the limit messages.
 constexpr unsigned kFormatMajor = 1;
@@ -59,8 +59,10 @@ void checkNameField(const std::string& name, const char* what, const std::string
 // Groups `placements` set by set (`sets` in registry order; `setCount`
 // glyph sets in all) and checks every count, name and field, in the order
 // they are written, with the message prefix "can not create " +
-// descriptorName + " file because ". Reorders `placements`.
-std::vector<DescriptorSet> buildDescriptor(std::vector<GlyphPlacement>& placements,
+// descriptorName + " file because ". The grouping runs groupPlacements
+// over a copy of `placements`, set after set, each from the end of the
+// run before.
+std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& placements,
                                            const std::vector<const zor::GlyphSet*>& sets,
                                            std::uint64_t setCount,
                                            const std::string& descriptorName);

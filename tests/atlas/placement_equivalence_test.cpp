@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "atlas/layout.hpp"
 #include "atlas/placement.hpp"
+#include "atlas/reference_placement.hpp"
 
 namespace {
 
@@ -24,8 +27,8 @@ std::uint64_t widthFor(const std::vector<GlyphSize>& sizes, std::uint32_t paddin
 
 void expectSameLayout(const std::vector<GlyphSize>& sizes, std::uint32_t padding,
                       std::uint64_t width, const std::string& what) {
-    const AtlasLayout fast = placeGlyphs(sizes, padding, width);
-    const AtlasLayout reference = placeGlyphsReference(sizes, padding, width);
+    const Packing fast = placeGlyphs(sizes, padding, width);
+    const Packing reference = placeGlyphsReference(sizes, padding, width);
     ASSERT_EQ(fast.width, reference.width) << what;
     ASSERT_EQ(fast.height, reference.height) << what;
     ASSERT_EQ(fast.positions.size(), reference.positions.size()) << what;
@@ -65,7 +68,7 @@ TEST(PlacementEquivalence, MatchesTheWorkedExample) {
     // A 10x12, B 8x12, C 5x5, D 30x3, E 62x4 and a space, padding 2.
     std::vector<GlyphSize> sizes = {{10, 12}, {8, 12}, {5, 5}, {30, 3}, {62, 4}, {0, 0}};
     sortForPlacement(sizes);  // space, D, E, C, B, A
-    const AtlasLayout layout = placeGlyphs(sizes, 2, 64);
+    const Packing layout = placeGlyphs(sizes, 2, 64);
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
         {kNotPlaced, kNotPlaced}, {29, 0}, {0, 14}, {22, 0}, {12, 0}, {0, 0}};
     ASSERT_EQ(layout.positions.size(), expected.size());
@@ -197,14 +200,31 @@ TEST(PlacementEquivalence, LongFreeLists) {
     }
 }
 
-TEST(PlacementEquivalence, InputNotTallestFirstStillMatches) {
-    // Out of order the indexed search cannot be used; the result must still
-    // be the plain scan's.
+TEST(PlacementEquivalence, InputNotTallestFirstIsOrderedByTheLayout) {
+    // Out of order the indexed search cannot be used and refuses the input;
+    // the layout orders any input first, giving the plain scan's positions
+    // of the ordered glyphs, each back at its glyph's place in the input.
     std::mt19937 random(99);
     for (int round = 0; round < 20; ++round) {
         std::vector<GlyphSize> sizes = randomSizes(random, 300, 30, 30, 5);
         std::shuffle(sizes.begin(), sizes.end(), random);
-        expectSameLayout(sizes, 1, widthFor(sizes, 1), "shuffled, round " + std::to_string(round));
+        const std::string what = "shuffled, round " + std::to_string(round);
+        bool lowered = false;
+        for (std::size_t i = 1; i < sizes.size(); ++i) lowered |= sizes[i - 1].height > sizes[i].height;
+        if (lowered) {
+            EXPECT_THROW(placeGlyphs(sizes, 1, widthFor(sizes, 1)), std::invalid_argument) << what;
+        }
+
+        const AtlasLayout layout = layOutAtlas(sizes, 1);
+        std::vector<GlyphSize> ordered;
+        for (std::size_t index : layout.order) ordered.push_back(sizes[index]);
+        const Packing reference = placeGlyphsReference(ordered, 1, widthFor(sizes, 1));
+        ASSERT_EQ(layout.width, reference.width) << what;
+        ASSERT_EQ(layout.height, reference.height) << what;
+        for (std::size_t k = 0; k < ordered.size(); ++k) {
+            ASSERT_EQ(layout.positions[layout.order[k]].x, reference.positions[k].x) << what << ", glyph " << k;
+            ASSERT_EQ(layout.positions[layout.order[k]].y, reference.positions[k].y) << what << ", glyph " << k;
+        }
     }
 }
 

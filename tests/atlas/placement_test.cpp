@@ -1,4 +1,6 @@
+#include "atlas/layout.hpp"
 #include "atlas/placement.hpp"
+#include "atlas/reference_placement.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ std::string printedCoverage(std::uint64_t area, std::uint64_t width, std::uint64
 
 struct Layout {
     std::uint64_t width;
-    AtlasLayout layout;
+    Packing layout;
     std::string coverage;
 };
 
@@ -36,9 +38,9 @@ struct Layout {
 Layout layOut(const std::vector<GlyphSize>& sorted, std::uint32_t padding) {
     const std::uint64_t area = totalGlyphArea(sorted);
     const std::uint64_t width = chooseAtlasWidth(area, maxGlyphWidth(sorted), padding);
-    AtlasLayout layout = placeGlyphs(sorted, padding, width);
+    Packing layout = placeGlyphs(sorted, padding, width);
     // The plain scan is the definition; the fast search must agree with it.
-    const AtlasLayout reference = placeGlyphsReference(sorted, padding, width);
+    const Packing reference = placeGlyphsReference(sorted, padding, width);
     EXPECT_EQ(layout.positions, reference.positions);
     EXPECT_EQ(layout.height, reference.height);
     const std::string coverage = printedCoverage(area, layout.width, layout.height);

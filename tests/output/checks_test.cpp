@@ -324,10 +324,10 @@ TEST(Grouping, DescriptorFollowsTheExchangeAndRegistryOrder) {
         order += '|';
     }
     EXPECT_EQ(order, "132|ba|");
-    // The placements array itself was reordered the same way.
+    // The grouping works on its own copy: the placements given stay as they were.
     std::string array;
     for (const auto& p : layout.placements) array += static_cast<char>(p.glyph->character);
-    EXPECT_EQ(array, "132ba");
+    EXPECT_EQ(array, "1a2b3");
 }
 
 TEST(Grouping, SetsOfEqualNamesKeepTheirOwnGlyphs) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/glyph_placement.hpp"
-#include "fonts/glyph_records.hpp"
+#include "output/glyph_placement.hpp"
+#include "support/glyph_records.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace output_test {
@@ -49,7 +49,7 @@ public:
             }
         }
         set.glyphs.push_back(glyph);
-        placements.push_back({x, y, glyph.get(), &set, &set.name});
+        placements.push_back({x, y, glyph.get(), &set});
         return *glyph;
     }
 

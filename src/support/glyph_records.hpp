@@ -1,5 +1,5 @@
-// The records that carry rasterised fonts from the loader to the layout and
-// the writers. Plain data: filled once by the loader, read by everyone else.
+// The records that carry rasterised fonts from the loader to the writers.
+// Plain data: filled once by the loader, read by everyone else.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,3 @@ struct FontSizes {
 };
 
 }  // namespace zor
-
-// Every loaded font file by its path as configured. std::string orders its
-// keys byte-wise as unsigned values, the shorter of a prefix pair first.
-using FontRegistry = std::map<std::string, std::shared_ptr<zor::FontSizes>>;
-
-// The glyph sets of `registry` in visiting order: path ascending, then size.
-std::vector<std::shared_ptr<zor::GlyphSet>> setsInVisitingOrder(const FontRegistry& registry);

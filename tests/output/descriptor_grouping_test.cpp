@@ -1,5 +1,7 @@
-// buildDescriptor groups placements by a byte-wise search; the order it
-// leaves must be exactly that of groupPlacements applied set by set.
+// buildDescriptor groups the placements set by set, many sets of repeated
+// names over long arrays; its glyph order must be exactly that of
+// groupPlacements applied set by set, each pass from the end of the last
+// run, and the placements it is given stay as they were.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,7 @@
 
 namespace {
 
-TEST(GroupingEquivalence, SameOrderAsTheExchangeSetBySet) {
+TEST(DescriptorGrouping, SameOrderAsTheExchangeSetBySetLeavingTheInputAlone) {
     std::mt19937 random(1234);
     for (int round = 0; round < 60; ++round) {
         const std::size_t setCount = 1 + random() % 255;
@@ -30,11 +32,12 @@ TEST(GroupingEquivalence, SameOrderAsTheExchangeSetBySet) {
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             const std::size_t s = i < setCount ? i : runs ? (i * setCount / glyphs.size()) : random() % setCount;
             glyphs[i].character = static_cast<std::uint8_t>(i);
-            placements.push_back({i % 50, i % 30, &glyphs[i], sets[s], &sets[s]->name});
+            placements.push_back({i % 50, i % 30, &glyphs[i], sets[s]});
         }
         std::shuffle(placements.begin(), placements.end(), random);
         if (!runs) std::shuffle(placements.begin(), placements.end(), random);
 
+        const std::vector<GlyphPlacement> given = placements;
         std::vector<GlyphPlacement> expected = placements;
         auto start = expected.begin();
         for (const zor::GlyphSet* set : sets) {
@@ -50,8 +53,9 @@ TEST(GroupingEquivalence, SameOrderAsTheExchangeSetBySet) {
                 ++k;
             }
         }
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(placements[i].glyph, expected[i].glyph) << "round " << round << ", entry " << i;
+        ASSERT_EQ(k, expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            ASSERT_EQ(placements[i].glyph, given[i].glyph) << "round " << round << ", entry " << i;
         }
     }
 }

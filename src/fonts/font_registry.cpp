@@ -1,4 +1,4 @@
-#include "fonts/glyph_records.hpp"
+#include "fonts/font_registry.hpp"
 
 std::vector<std::shared_ptr<zor::GlyphSet>> setsInVisitingOrder(const FontRegistry& registry) {
     std::vector<std::shared_ptr<zor::GlyphSet>> sets;
