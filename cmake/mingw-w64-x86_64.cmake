@@ -42,8 +42,10 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # needs; the module in this folder adds it.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/mingw-w64)
 
+# The Wine prefix lives in the build tree: BUILD_DIR/wineprefix.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     get_filename_component(_glyphkiln_wine_run ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ABSOLUTE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${_glyphkiln_wine_run} CACHE FILEPATH
-        "Runs the cross-built .exe files under Wine")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        /usr/bin/env;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${_glyphkiln_wine_run}
+        CACHE STRING "Runs the cross-built .exe files under Wine")
 endif()
