@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure deps test test-sanitize fuzz bench demo clean
+.PHONY: all build configure deps test test-sanitize fuzz bench demo clean windows-deps
 
 all: build
 
@@ -55,6 +55,23 @@ fuzz: deps
 bench: deps
 	$(MAKE) build
 	bench/run-bench $(BUILD_DIR)
+
+# Windows (64-bit, MinGW-w64) cross-build. `make windows-deps` installs the
+# cross compiler, Wine and MinGW zlib, and builds static FreeType, libpng and
+# GoogleTest from Debian's sources into WINDOWS_PREFIX (once; later runs only
+# check the stamp). A Windows build then configures with
+#   cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+#       -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX)
+# and CTest runs the .exe files under Wine through scripts/wine-run (the
+# toolchain file makes it the cross-compiling emulator; its Wine prefix is
+# $(WINDOWS_DIR)/wineprefix).
+WINDOWS_DIR ?= build-windows
+WINDOWS_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64-x86_64.cmake
+WINDOWS_PREFIX = $(CURDIR)/$(WINDOWS_DIR)/deps/prefix
+
+windows-deps:
+	@scripts/install-windows-deps
+	@JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)
 
 # Builds only what it runs: the program and the inspector.
 demo: deps configure
