@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "atlas_padding.hpp"
 #include "png_file.hpp"
 
 namespace {
@@ -40,18 +41,26 @@ LineMetrics lineMetrics(const glyphkiln::GlyphSet& set) {
     return {ascent, ascent + descent};
 }
 
+std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image) {
+    std::vector<std::uint8_t> rgba(image.pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) rgba[4 * i + 3] = image.pixels[i];
+    return rgba;
+}
+
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile) {
+                       const std::string& pageFile, std::uint32_t padding) {
     const LineMetrics metrics = lineMetrics(set);
     const unsigned size = trailingSize(set.name);
     std::string out;
     out += "info face=\"" + quotable(set.name) + "\" size=" +
            std::to_string(size != 0 ? size : static_cast<unsigned>(metrics.lineHeight)) +
            " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 "
-           "spacing=0,0\n";
+           "spacing=" + std::to_string(padding) + "," + std::to_string(padding) + "\n";
     out += "common lineHeight=" + std::to_string(metrics.lineHeight) + " base=" +
            std::to_string(metrics.base) + " scaleW=" + std::to_string(image.width) + " scaleH=" +
-           std::to_string(image.height) + " pages=1 packed=0\n";
+           std::to_string(image.height) + " pages=1 packed=0"
+           // Channel contents: 0 glyph, 4 one. The glyph is in the alpha alone.
+           " alphaChnl=0 redChnl=4 greenChnl=4 blueChnl=4\n";
     out += "page id=0 file=\"" + quotable(pageFile) + "\"\n";
     out += "chars count=" + std::to_string(set.glyphs.size()) + "\n";
     for (const glyphkiln::Glyph& g : set.glyphs) {
@@ -90,12 +99,13 @@ std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::s
 
     const std::string page = stem(atlas.imageFile) + ".png";
     std::vector<std::string> written{(fs::path(directory) / page).string()};
-    writePng(written.front(), atlas.image.width, atlas.image.height, 1, atlas.image.pixels);
+    writePng(written.front(), atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image));
+    const std::uint32_t padding = atlasPadding(atlas);
 
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         const std::string path = (fs::path(directory) / names[s]).string();
-        const std::string text = bmfontText(atlas.sets[s], atlas.image, page);
+        const std::string text = bmfontText(atlas.sets[s], atlas.image, page, padding);
         std::ofstream out(path, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();

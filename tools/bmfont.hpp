@@ -1,8 +1,8 @@
 // Export in the BMFont text format: the atlas as one PNG page shared by
 // every set, and one .fnt file per glyph set.
 //
-//   info face="DejaVu SansBook16" size=16 ... unicode=1 ...
-//   common lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1 packed=0
+//   info face="DejaVu SansBook16" size=16 ... padding=0,0,0,0 spacing=2,2
+//   common lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1 packed=0 alphaChnl=0 redChnl=4 ...
 //   page id=0 file="fontsAtlas.png"
 //   chars count=95
 //   char id=65 x=12 y=34 width=9 height=11 xoffset=0 yoffset=4 xadvance=10 page=0 chnl=15
@@ -22,14 +22,21 @@ struct LineMetrics {
 };
 LineMetrics lineMetrics(const glyphkiln::GlyphSet& set);
 
-// The .fnt text of one set whose page is `pageFile`.
+// The page as engines draw it: white everywhere (RGB 255), the atlas
+// coverage as alpha; RGBA rows, top first. A grey page without alpha is
+// drawn opaque, every glyph a dark box.
+std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image);
+
+// The .fnt text of one set whose page is `pageFile` (made by bmfontPage),
+// in an atlas made with `padding` pixels right of and below each glyph.
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile);
+                       const std::string& pageFile, std::uint32_t padding);
 
 // File names for the sets' .fnt files: the set name with every byte other
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
 std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>& sets);
 
-// Writes DIR/<image name>.png and one .fnt per set into `directory`
-// (created when missing). Returns the paths written, the page first.
+// Writes DIR/<image name>.png (bmfontPage) and one .fnt per set into
+// `directory` (created when missing), with the padding the atlas was made
+// with (atlasPadding) as spacing. Returns the paths written, the page first.
 std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory);

@@ -17,17 +17,26 @@ namespace {
 const char kUsage[] =
     "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--json] [--bmfont DIR]\n"
     "                         [--png FILE [--boxes | --render TEXT --set NAME]]\n"
+    "       glyphkiln-inspect --help | --version\n"
+    "Checks a glyphkiln atlas, prints a summary and writes previews or exports.\n"
     "  DESCRIPTOR        an ovx glyph descriptor (fonts.ovx) or a glyph text file (fontsAscii.txt)\n"
     "  --image FILE      the atlas image, when it is not the one the descriptor names or implies\n"
     "  --json            print the glyph table as JSON instead of the summary\n"
     "  --png FILE        write the atlas as an 8-bit greyscale PNG\n"
-    "  --boxes           ... as a colour PNG with every glyph's rectangle outlined, a colour per set\n"
-    "  --render TEXT     ... as TEXT laid out on a baseline with the glyphs of --set NAME\n"
-    "  --bmfont DIR      write DIR/<image>.png and one BMFont .fnt file per glyph set\n";
+    "  --boxes           with --png: the atlas in colour, every glyph's rectangle outlined\n"
+    "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey\n"
+    "  --set NAME        the glyph set --render uses, as the summary names it\n"
+    "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
+    "  --help            print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "BMFont spacing is the padding the atlas was made with; lineHeight and base come from the\n"
+    "set's glyphs with pixels, as the atlas holds no face metrics.\n"
+    "Exit status: 0 when the files are valid and every output was written, 1 otherwise.\n";
 
 struct Options {
     std::string descriptor, image, png, render, set, bmfont;
     bool json = false, boxes = false, hasRender = false, hasSet = false;
+    bool help = false, version = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -42,6 +51,12 @@ Options parseArguments(int argc, char** argv) {
             if (i + 1 >= argc) throw UsageError(arg + " needs a value");
             return argv[++i];
         };
+        // Either one answers alone, whatever else is given.
+        if (arg == "--help" || arg == "--version") {
+            options.help = arg == "--help";
+            options.version = !options.help;
+            return options;
+        }
         if (arg == "--json") options.json = true;
         else if (arg == "--boxes") options.boxes = true;
         else if (arg == "--image") options.image = value();
@@ -91,6 +106,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n" << kUsage;
         return 1;
+    }
+    if (options.help || options.version) {
+        std::cout << (options.help ? kUsage : "glyphkiln-inspect " GLYPHKILN_VERSION "\n");
+        std::cout.flush();
+        return std::cout ? 0 : 1;
     }
     try {
         const glyphkiln::Atlas atlas = options.image.empty()

@@ -25,6 +25,15 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+int colourType(int channels) {
+    switch (channels) {
+        case 1: return PNG_COLOR_TYPE_GRAY;
+        case 2: return PNG_COLOR_TYPE_GRAY_ALPHA;
+        case 3: return PNG_COLOR_TYPE_RGB;
+        default: return PNG_COLOR_TYPE_RGB_ALPHA;
+    }
+}
+
 // Plain C data only between setjmp and any longjmp, so nothing needs
 // unwinding. Returns false with errors->message filled on failure.
 bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, int channels,
@@ -40,8 +49,8 @@ bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, int chan
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, colourType(channels), PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
     for (std::uint32_t row = 0; row < height; ++row) {
@@ -59,6 +68,10 @@ void writePng(const std::string& path, std::uint32_t width, std::uint32_t height
     if (width == 0 || height == 0) {
         throw std::runtime_error("can not write " + path + ": an image of " + std::to_string(width) +
                                  "x" + std::to_string(height) + " pixels has nothing a PNG can hold");
+    }
+    if (channels < 1 || channels > 4) {
+        throw std::runtime_error("can not write " + path + ": " + std::to_string(channels) +
+                                 " channels per pixel is not a PNG colour type");
     }
     if (pixels.size() != std::size_t{width} * height * static_cast<std::size_t>(channels)) {
         throw std::runtime_error("can not write " + path + ": the pixels do not match the image size");

@@ -1,4 +1,5 @@
-// Writing an 8-bit PNG with libpng: greyscale (1 channel) or RGB (3).
+// Writing an 8-bit PNG with libpng: grey (1 channel), grey and alpha (2),
+// RGB (3) or RGBA (4).
 #pragma once
 
 #include <cstdint>

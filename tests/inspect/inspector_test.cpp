@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "glyphkiln/atlas_reader.hpp"
@@ -179,6 +180,25 @@ TEST(InspectorVerdict, ValidFilesExitZeroAndBrokenOnesOneWithTheReason) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.substr(0, message.size()), message);
     }
+}
+
+TEST(InspectorHelp, HelpListsEveryOptionAndVersionNamesTheProgramBothExitingZero) {
+    // --help answers alone: the descriptor is not even opened.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"missing.ovx", "--json", "--help"}}) {
+        const e2e::Result help = runInspect(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Usage: glyphkiln-inspect DESCRIPTOR", 0), 0u) << help.out;
+        for (const char* option : {"--image FILE ", "--json ", "--png FILE ", "--boxes ", "--render TEXT ",
+                                   "--set NAME ", "--bmfont DIR ", "--help ", "--version "}) {
+            EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
+        }
+    }
+    const e2e::Result version = runInspect({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("glyphkiln-inspect [0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ private:
 struct DecodedPng {
     std::uint32_t width = 0, height = 0;
     bool colour = false, alpha = false;
-    std::vector<std::uint8_t> pixels;  // 1 byte per pixel, or 3 with colour
+    std::vector<std::uint8_t> pixels;  // per pixel grey or RGB, then alpha when the file has it
 };
 
 inline DecodedPng decodePng(const std::string& path) {
@@ -111,7 +111,8 @@ inline DecodedPng decodePng(const std::string& path) {
     out.height = image.height;
     out.colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
     out.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = out.colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+    image.format = out.colour ? (out.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB)
+                              : (out.alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY);
     out.pixels.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
         png_image_free(&image);

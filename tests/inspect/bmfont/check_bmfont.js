@@ -2,12 +2,12 @@
 // npm BMFont parser and compares each number with the glyph table that
 // glyphkiln-inspect --json printed for the same atlas.
 //
-//   node check_bmfont.js BMFONT_DIR TABLE.json NODE_MODULES_DIR
+//   node check_bmfont.js BMFONT_DIR TABLE.json NODE_MODULES_DIR PADDING
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
-const [dir, tableFile, modules] = process.argv.slice(2);
+const [dir, tableFile, modules, padding] = process.argv.slice(2);
 const parse = require(path.join(modules, 'parse-bmfont-ascii'));
 const table = JSON.parse(fs.readFileSync(tableFile, 'utf8'));
 
@@ -42,6 +42,10 @@ for (const set of table.sets) {
   expect(`${file} scaleW`, font.common.scaleW, table.width);
   expect(`${file} scaleH`, font.common.scaleH, table.height);
   expect(`${file} pages`, font.common.pages, 1);
+  expect(`${file} spacing`, JSON.stringify(font.info.spacing), JSON.stringify([Number(padding), Number(padding)]));
+  // The glyph in the alpha channel (0), the colour channels all one (4).
+  expect(`${file} alphaChnl`, font.common.alphaChnl, 0);
+  for (const channel of ['redChnl', 'greenChnl', 'blueChnl']) expect(`${file} ${channel}`, font.common[channel], 4);
   expect(`${file} page count`, font.pages.length, 1);
   const page = path.basename(table.image).replace(/\.[^.]*$/, '') + '.png';
   expect(`${file} page 0`, font.pages[0], page);
