@@ -52,7 +52,7 @@ void runSequence(const std::vector<std::string>& arguments, console::Console& co
     for (const FontInfo& font : fonts) {
         library.loadFontCharacters(font.fontPath, font.pixelSize, font.characters);
     }
-    library.createAtlas(baseNameOf(configFileName));
+    library.createAtlas(baseNameOf(configFileName), configFileName);
 }
 
 }  // namespace

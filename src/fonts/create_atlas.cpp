@@ -8,7 +8,7 @@
 #include "output/atlas_writer.hpp"
 #include "output/glyph_placement.hpp"
 
-void FreeTypeLibrary::createAtlas(const std::string& baseName) {
+void FreeTypeLibrary::createAtlas(const std::string& baseName, const std::string& configFileName) {
     console.setAttribute(console::kProgress);
     console << "Sorting glyphs...\n";
 
@@ -49,7 +49,10 @@ void FreeTypeLibrary::createAtlas(const std::string& baseName) {
     console.setAttribute(console::kHighlight);
     std::vector<const zor::GlyphSet*> setOrder;
     for (const auto& set : sets) setOrder.push_back(set.get());
-    saveAtlas(layout.width, layout.height, baseName, placements, setOrder, rawOutput, console);
+    std::vector<ProtectedInput> inputs;
+    if (!configFileName.empty()) inputs.push_back({configFileName, "the configuration file"});
+    for (const std::string& path : fontPaths) inputs.push_back({path, "the font file " + path});
+    saveAtlas(layout.width, layout.height, baseName, placements, setOrder, rawOutput, inputs, console);
 
     fontRegistry.clear();
 }

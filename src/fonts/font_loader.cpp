@@ -39,6 +39,7 @@ std::string describe(const LoadRequest& request) {
 
 void rasteriseCharacters(FT_Face face, const std::set<std::uint8_t>& characterSet,
                          const LoadRequest& request, zor::GlyphSet& set) {
+    std::vector<std::uint8_t> discarded;
     for (std::uint8_t character : characterSet) {
         if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0) {
             throw zor::Failure("FT_Load_Char failed for " + describe(request) +
@@ -67,8 +68,12 @@ void rasteriseCharacters(FT_Face face, const std::set<std::uint8_t>& characterSe
             source.pitch = slot->bitmap.pitch;
             source.buffer = slot->bitmap.buffer;
             source.grayLevels = static_cast<std::uint32_t>(slot->bitmap.num_grays);
-            glyph->pixels.reserve(bytes);
-            if (!convertBitmap(source, glyph->pixels)) {
+            // Pixels that are not kept are still converted, so that every
+            // failure comes as it would, but into a buffer used again.
+            std::vector<std::uint8_t>& pixels = request.keepPixels ? glyph->pixels : discarded;
+            pixels.clear();
+            pixels.reserve(bytes);
+            if (!convertBitmap(source, pixels)) {
                 throw zor::Failure(
                     "FT_Load_Char failed for " + describe(request) + " character " +
                     std::string(1, static_cast<char>(character)) + "; its bitmap pixel mode " +

@@ -23,6 +23,7 @@ struct LoadRequest {
     std::uint32_t pixelSize;
     std::uint64_t& pixelBytes;    // running total of the run's glyph pixel bytes
     std::uint64_t maxPixelBytes;  // refuse a glyph that would take the total past this
+    bool keepPixels = true;       // false: render, check and count the pixels, but keep none
 };
 
 // Renders each character of `characterSet` with FT_LOAD_RENDER from `face`

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "fonts/font_loader.hpp"
+#include "output/descriptor.hpp"
+#include "platform/files.hpp"
 #include "support/failure.hpp"
 
 FT_Library FreeTypeLibrary::ftLibrary = nullptr;
@@ -37,6 +39,7 @@ void FreeTypeLibrary::loadFontCharacters(const std::string& path, std::uint32_t 
         found = fontRegistry.emplace(path, std::make_shared<zor::FontSizes>()).first;
     }
     const std::shared_ptr<zor::FontSizes> sizes = found->second;
+    fontPaths.push_back(path);
 
     const FT_Face face = faceFor(path, request);
     if (FT_Set_Pixel_Sizes(face, 0, pixelSize) != 0) {
@@ -46,7 +49,12 @@ void FreeTypeLibrary::loadFontCharacters(const std::string& path, std::uint32_t 
     sizes->glyphSets[pixelSize] = set;
     set->name = glyphSetName(face->family_name, face->style_name, pixelSize);
 
-    const LoadRequest limits{path, pixelSize, glyphPixelBytes, kMaxGlyphPixelBytes};
+    // Past the sets one descriptor holds the run is certain to be refused
+    // before anything is written: those pixels are rendered and counted,
+    // but never kept.
+    ++loadedSets;
+    const bool keepPixels = loadedSets <= kMaxGlyphSets;
+    const LoadRequest limits{path, pixelSize, glyphPixelBytes, kMaxGlyphPixelBytes, keepPixels};
     rasteriseCharacters(face, characterSetFor(characters), limits, *set);
 }
 
@@ -56,9 +64,11 @@ FT_Face FreeTypeLibrary::faceFor(const std::string& path, const std::string& req
     openFace.reset();
     openPath.clear();
     FT_Face rawFace = nullptr;
-    // A NUL byte would end the path early and open some other file.
-    if (path.find('\0') != std::string::npos ||
-        FT_New_Face(ftLibrary, path.c_str(), 0, &rawFace) != 0) {
+    // A NUL byte would end the path early and open some other file. Only a
+    // regular file is read: a directory, a pipe or a device fails at once.
+    if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, openFontBytes) ||
+        FT_New_Memory_Face(ftLibrary, openFontBytes.data(), static_cast<FT_Long>(openFontBytes.size()),
+                           0, &rawFace) != 0) {
         throw zor::Failure("FT_New_Face failed for " + request);
     }
     openFace.reset(rawFace);

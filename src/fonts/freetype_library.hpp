@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -32,8 +33,9 @@ public:
                             const std::string& characters);
 
     // Orders and places every loaded glyph, reports the layout, writes the
-    // output files named after `baseName`, and empties the registry.
-    void createAtlas(const std::string& baseName);
+    // output files named after `baseName`, and empties the registry. Output
+    // that would replace `configFileName` or a loaded font file is refused.
+    void createAtlas(const std::string& baseName, const std::string& configFileName = "");
 
     static const FontRegistry& registry() { return fontRegistry; }
 
@@ -54,11 +56,16 @@ private:
     bool rawOutput;
     console::Console& console;
     std::uint64_t glyphPixelBytes = 0;  // pixel bytes of every glyph loaded so far
+    std::uint64_t loadedSets = 0;       // glyph sets loaded so far
+    std::vector<std::string> fontPaths;  // every request's font path, in request order
     // The last face opened, kept for the next request of the same file: the
     // sizes of one file usually follow each other, and opening a face costs
-    // as much as rendering several glyphs. One face at most stays open.
+    // as much as rendering several glyphs. One face at most stays open; its
+    // file is read whole into `openFontBytes` (ordinary reads, so that a file
+    // changed by someone else meanwhile is a damaged font, never a crash).
     std::string openPath;
-    FaceHandle openFace;
+    std::vector<unsigned char> openFontBytes;
+    FaceHandle openFace;  // after the bytes it reads, so that it goes first
 
     static FT_Library ftLibrary;        // null until the first construction; never reset
     static FontRegistry fontRegistry;   // every font loaded in this process

@@ -58,9 +58,11 @@ std::unique_ptr<StagedFile> saveGlyphDescriptor(const std::vector<DescriptorSet>
 void saveAtlas(std::uint64_t width, std::uint64_t height, const std::string& baseName,
                const std::vector<GlyphPlacement>& placements,
                const std::vector<const zor::GlyphSet*>& sets, bool rawOutput,
-               console::Console& console) {
+               const std::vector<ProtectedInput>& inputs, console::Console& console) {
     const std::vector<DescriptorSet> table =
         checkAtlasOutput(width, height, baseName, placements, sets, rawOutput);
+    refuseToReplaceInputs({imageFileName(baseName, rawOutput), descriptorFileName(baseName, rawOutput)},
+                          inputs);
     // Both files are completely written before either replaces its
     // predecessor, so that a full disk cannot leave a new image beside an
     // old descriptor.

@@ -14,15 +14,17 @@
 #include "platform/console.hpp"
 #include "output/descriptor.hpp"
 #include "output/glyph_placement.hpp"
+#include "output/input_guard.hpp"
 
 // Checks, then writes both files: the image first, then the descriptor,
 // each announced by a "Saving " line. `sets` are the glyph sets in
 // registry order; `placements` in placement order (the descriptor groups
-// them into sets from there).
+// them into sets from there). After the checks and before anything is
+// written, refuses outputs that would replace one of `inputs`.
 void saveAtlas(std::uint64_t width, std::uint64_t height, const std::string& baseName,
                const std::vector<GlyphPlacement>& placements,
                const std::vector<const zor::GlyphSet*>& sets, bool rawOutput,
-               console::Console& console);
+               const std::vector<ProtectedInput>& inputs, console::Console& console);
 
 // Every check of the output, in order: the atlas size, the image file name
 // (container mode), then the descriptor's. Returns the checked glyph table.

@@ -76,7 +76,7 @@ std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& pl
                                            const std::string& descriptorName) {
     // A caller giving more sets than it counts is held to the same limit.
     setCount = std::max<std::uint64_t>(setCount, sets.size());
-    if (setCount > 255) {
+    if (setCount > kMaxGlyphSets) {
         refuse(descriptorName, "too many font faces stored (" + std::to_string(setCount) + ").  " +
                                    kVersion() + " files only supports up to 255 font faces per file");
     }

@@ -18,6 +18,8 @@ constexpr std::size_t kMaxNameBytes = 127;
 constexpr std::size_t kNameFieldBytes = 128;
 // Largest atlas: a side of 65536 pixels, and at most 65536 x 65536 pixels.
 constexpr std::uint64_t kMaxAtlasSide = 65536;
+// Most glyph sets (font faces at one size) one descriptor holds.
+constexpr std::uint64_t kMaxGlyphSets = 255;
 
 struct DescriptorGlyph {
     std::uint8_t character = 0;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using support_test::readBytes;
 using support_test::ScratchDir;
 
-const std::string kFont = GLYPHKILN_TEST_DATA "/e2e_output/fixtures/ash.bdf";
+const std::string kFont = GLYPHKILN_TEST_DATA "/hostile/fixtures/tiny.ttf";
 
 struct Case {
     const char* what;
@@ -43,21 +43,21 @@ std::map<std::string, std::string> everyFile(const ScratchDir& dir) {
 
 TEST(SelfOverwrite, RefusedBeforeAnythingIsWritten) {
     const std::vector<Case> cases = {
-        {"descriptor named like the configuration", "fonts.ovx", "f.bdf 12\n", {"f.bdf"}, {}, {},
+        {"descriptor named like the configuration", "fonts.ovx", "f.ttf 12\n", {"f.ttf"}, {}, {},
          false, "can not create fonts.ovx file because it would replace the configuration file"},
-        {"configuration named like the image", "fontsAtlas.ovx", "f.bdf 12\n", {"f.bdf"}, {}, {},
+        {"configuration named like the image", "fontsAtlas.ovx", "f.ttf 12\n", {"f.ttf"}, {}, {},
          false, "can not create fontsAtlas.ovx file because it would replace the configuration file"},
-        {"glyph text through a symbolic link to the configuration", "atlas.txt", "f.bdf 12\n",
-         {"f.bdf"}, {{"atlasAscii.txt", "atlas.txt"}}, {}, true,
+        {"glyph text through a symbolic link to the configuration", "atlas.txt", "f.ttf 12\n",
+         {"f.ttf"}, {{"atlasAscii.txt", "atlas.txt"}}, {}, true,
          "can not create atlasAscii.txt file because it would replace the configuration file"},
-        {"font named like the raw image", "atlas.txt", "f.bdf 12\natlasAtlas.raw 14\n",
-         {"f.bdf", "atlasAtlas.raw"}, {}, {}, true,
+        {"font named like the raw image", "atlas.txt", "f.ttf 12\natlasAtlas.raw 14\n",
+         {"f.ttf", "atlasAtlas.raw"}, {}, {}, true,
          "can not create atlasAtlas.raw file because it would replace the font file atlasAtlas.raw"},
         {"font named like the descriptor", "atlas.txt", "atlas.ovx 12\n", {"atlas.ovx"}, {}, {},
          false, "can not create atlas.ovx file because it would replace the font file atlas.ovx"},
         {"image hard-linked to a font, the first line naming it", "atlas.txt",
-         "g.bdf 10\n./f.bdf 12\nf.bdf 14\n", {"f.bdf", "g.bdf"}, {}, {{"atlasAtlas.ovx", "f.bdf"}},
-         false, "can not create atlasAtlas.ovx file because it would replace the font file ./f.bdf"},
+         "g.ttf 10\n./f.ttf 12\nf.ttf 14\n", {"f.ttf", "g.ttf"}, {}, {{"atlasAtlas.ovx", "f.ttf"}},
+         false, "can not create atlasAtlas.ovx file because it would replace the font file ./f.ttf"},
     };
     const std::string font = readBytes(kFont);
     for (const Case& c : cases) {
@@ -84,15 +84,15 @@ TEST(SelfOverwrite, RefusedBeforeAnythingIsWritten) {
 // only similar in name to an input are written as usual.
 TEST(SelfOverwrite, OutputsThatReplaceNoInputAreWritten) {
     const ScratchDir dir;
-    dir.write("atlas.txt", "atlas.bdf 12\n");
-    dir.write("atlas.bdf", readBytes(kFont));
+    dir.write("atlas.txt", "atlas.ttf 12\n");
+    dir.write("atlas.ttf", readBytes(kFont));
     fs::create_symlink("missing/atlas.ovx", dir.path() / "atlas.ovx");  // dangling: replaces nothing
     fs::create_directory(dir.path() / "missing");
     const e2e::Result result = e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_TRUE(fs::is_symlink(dir.path() / "atlas.ovx"));
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "missing" / "atlas.ovx"));
-    EXPECT_EQ(readBytes(dir.path() / "atlas.bdf"), readBytes(kFont));
+    EXPECT_EQ(readBytes(dir.path() / "atlas.ttf"), readBytes(kFont));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ SaveResult save(Layout& layout, const std::string& baseName, bool raw, std::uint
     console::Console console(out, false);
     SaveResult run;
     try {
-        saveAtlas(width, height, baseName, layout.placements, layout.registryOrder(), raw, console);
+        saveAtlas(width, height, baseName, layout.placements, layout.registryOrder(), raw, {}, console);
     } catch (const std::runtime_error& error) {
         run.failure = error.what();
     }
