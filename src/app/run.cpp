@@ -62,6 +62,14 @@ int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& co
     console.setAttribute(console::kPlain);
     console << "\nGlyphkiln v1.0\n\n";
 
+    // The conventional requests, only as the single argument: the banner
+    // above is the version, and --help adds the usage text.
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+        if (arguments[0] == "--help") printUsage(console);
+        console.restore();
+        return 0;
+    }
+
     bool showUsage = false;
     std::string failure;
     bool failed = false;

@@ -7,7 +7,8 @@
 #include "platform/console.hpp"
 
 // `arguments` are those after the program's name. Returns the exit status:
-// 0 after a successful run, 1 after a reported failure.
+// 0 after a successful run or a lone --help or --version, 1 after a
+// reported failure.
 int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& console);
 
 // The configuration file name cut before its last "."; the whole name when

@@ -52,6 +52,31 @@ TEST(Run, UsageFailureOnATerminalIsColouredRowByRow) {
     EXPECT_EQ(out, kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m");
 }
 
+// --help and --version answer only as the single argument; near misses and
+// extra arguments take the usual paths.
+TEST(Run, HelpAndVersionOnATerminal) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const std::string usageError =
+        kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m";
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, kColouredBanner + colouredUsage() + "\x1b[0m"},
+        {{"--version"}, 0, kColouredBanner + "\x1b[0m"},
+        {{"-h"}, 1, usageError},
+        {{"--HELP"}, 1, usageError},
+        {{"--version "}, 1, usageError},
+        {{"--help", "--version", "raw", "x"}, 1, usageError},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        EXPECT_EQ(runOn(c.arguments, true, status), c.out) << c.arguments[0];
+        EXPECT_EQ(status, c.status) << c.arguments[0];
+    }
+}
+
 TEST(Run, OtherFailureOnATerminalHasNoUsageText) {
     const support_test::ScratchDir dir;
     const std::string config = dir.write("fonts.txt", "a.ttf 12\n");

@@ -73,6 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"one argument", "", {"missing.txt"}, failure("Invalid usage.", true)},
         Failing{"four arguments", kGood, {"fonts.txt", "1", "raw", "x"},
                 failure("Invalid usage.", true)},
+        // Only the exact words, alone, are the help and version requests.
+        Failing{"one argument -h", "", {"-h"}, failure("Invalid usage.", true)},
+        Failing{"one argument --Version", "", {"--Version"}, failure("Invalid usage.", true)},
+        Failing{"--help with a padding", "", {"--help", "1"},
+                failure("File [--help] zor::TextFileReader::TextFileReader can not open file "
+                        "for reading",
+                        false)},
         Failing{"empty configuration", "\n", {"./fonts.txt", "1"},
                 failure("Invalid data inside ./fonts.txt. No font information found.", true)},
         Failing{"comments only", "// a\n\n\t\n// b", {"fonts.txt", "abc"},
@@ -93,6 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
                 failure("stoul argument out of range", false)},
         Failing{"configuration error before a bad padding", "\"" + kFont + " 12\n",
                 {"fonts.txt", "abc"}, failure("Missing quote on line 1", false)}));
+
+TEST(CommandLine, HelpAndVersionExitWithZeroAndWriteNothing) {
+    struct Case {
+        std::string argument;
+        std::string out;
+    };
+    for (const Case& c : {Case{"--help", kBanner + kUsage}, Case{"--version", kBanner}}) {
+        const ScratchDir dir;
+        const e2e::Result result = runGlyphkiln(dir.path().string(), {c.argument});
+        EXPECT_EQ(result.out, c.out) << c.argument;
+        EXPECT_EQ(result.err, "") << c.argument;
+        EXPECT_EQ(result.status, 0) << c.argument;
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{}) << c.argument;
+    }
+}
 
 TEST(CommandLine, ConfigurationThatIsADirectory) {
     const ScratchDir dir;
