@@ -1,0 +1,91 @@
+# Installs the build into a scratch prefix and builds a project that makes
+# atlases with glyphkiln_add_atlas(), naming its fonts by relative paths.
+# Checks that the atlases land in the build tree only, that a build with
+# nothing changed runs nothing, and that touching a font or changing a
+# configuration (even to name a new font) makes exactly the atlases using
+# it again.
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_steps.cmake)
+set(prefix ${WORK_DIR}/prefix)
+set(src ${WORK_DIR}/src)
+set(bin ${WORK_DIR}/build)
+set(atlases ui debug_text)
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+file(COPY ${CONSUMER_SOURCE}/CMakeLists.txt DESTINATION ${src})
+file(COPY ${KILN_FONT} DESTINATION ${src}/atlases/fonts)
+file(COPY ${EMBER_FONT} DESTINATION "${src}/atlases/more fonts")
+# Relative to the configuration's folder, the default working directory.
+file(WRITE ${src}/atlases/ui.txt "// interface text\r\nfonts/kiln12.bdf 12 Ail\r\n")
+# Relative to the source root, the working directory the project sets.
+file(WRITE ${src}/configs/debug.cfg "\t atlases/fonts/kiln12.bdf 12 AB \n")
+
+file(GLOB_RECURSE source_files RELATIVE ${src} ${src}/*)
+
+# Builds the consumer and checks which atlases were made: `expected` lists
+# them; each of the others must not have run.
+function(build_expecting expected)
+    run(${CMAKE_COMMAND} --build ${bin})
+    foreach(atlas ${atlases})
+        string(FIND "${last_output}" "Making the glyph atlas ${atlas}" at)
+        if(atlas IN_LIST expected AND at EQUAL -1)
+            message(FATAL_ERROR "${atlas} was not made again:\n${last_output}")
+        elseif(NOT atlas IN_LIST expected AND NOT at EQUAL -1)
+            message(FATAL_ERROR "${atlas} was made again:\n${last_output}")
+        endif()
+    endforeach()
+    if(expected STREQUAL "" AND GENERATOR STREQUAL "Ninja" AND NOT last_output MATCHES "no work to do")
+        message(FATAL_ERROR "a build with nothing changed did work:\n${last_output}")
+    endif()
+    set(last_output "${last_output}" PARENT_SCOPE)
+endfunction()
+
+# The glyph table as JSON, read by the installed inspector, which also
+# checks the pair of files.
+function(inspect descriptor out_var)
+    run(${prefix}/bin/glyphkiln-inspect ${descriptor} --json)
+    set(${out_var} "${last_output}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} -S ${src} -B ${bin} -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix})
+build_expecting("ui;debug_text")
+
+# The paths the function gave, and the files there.
+include(${bin}/atlas_paths.cmake)
+set(expected_paths
+    "${bin}/ui/uiAtlas.ovx" "${bin}/ui/ui.ovx"
+    "${bin}/generated/debug/debugAtlas.raw" "${bin}/generated/debug/debugAscii.txt")
+set(paths ${ui_image} ${ui_descriptor} ${debug_text_image} ${debug_text_descriptor})
+if(NOT paths STREQUAL expected_paths)
+    message(FATAL_ERROR "output paths:\n  ${paths}\nexpected:\n  ${expected_paths}")
+endif()
+foreach(path ${paths})
+    if(NOT EXISTS ${path})
+        message(FATAL_ERROR "missing after the build: ${path}")
+    endif()
+endforeach()
+inspect(${ui_descriptor} ui_json)
+inspect(${debug_text_descriptor} debug_json)
+file(GLOB_RECURSE source_files_now RELATIVE ${src} ${src}/*)
+if(NOT source_files_now STREQUAL source_files)
+    message(FATAL_ERROR "the build wrote into the source tree:\n  ${source_files_now}")
+endif()
+
+build_expecting("")
+
+file(TOUCH ${src}/atlases/fonts/kiln12.bdf)
+build_expecting("ui;debug_text")
+build_expecting("")
+
+# A second font, quoted because its folder's name holds a blank.
+file(APPEND ${src}/atlases/ui.txt "\"more fonts/ember.bdf\" 6 Abg\r\n")
+build_expecting("ui")
+inspect(${ui_descriptor} ui_json_now)
+if(ui_json_now STREQUAL ui_json OR NOT ui_json_now MATCHES "Ember")
+    message(FATAL_ERROR "the changed configuration did not reach the atlas:\n${ui_json_now}")
+endif()
+file(TOUCH "${src}/atlases/more fonts/ember.bdf")
+build_expecting("ui")
+build_expecting("")
+message(STATUS "glyphkiln_add_atlas made, skipped and remade the atlases as expected")
