@@ -86,5 +86,17 @@ demo: deps configure
 	@echo "demo: wrote example/fontsAtlas.png (the atlas as a picture) and example/fontsSample.png"
 	@echo "      (\"Glyphkiln atlas\" laid out from the atlas alone)"
 
+# The Debian package, from a release build of its own installed under /usr:
+# $(PACKAGE_DIR)/glyphkiln_<version>_<arch>.deb.
+PACKAGE_DIR ?= build-package
+.PHONY: package
+
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@echo "package: wrote $$(ls $(PACKAGE_DIR)/glyphkiln_*.deb)"
+
 clean:
 	rm -rf $(BUILD_DIR)

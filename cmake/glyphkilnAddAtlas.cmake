@@ -121,12 +121,17 @@ function(glyphkiln_add_atlas name)
         set(mode "")
     endif()
     _glyphkiln_config_fonts("${config}" "${working_directory}" fonts)
+    # In glyphkiln's own build the name is an alias, which DEPENDS does not take.
+    get_target_property(program glyphkiln::glyphkiln ALIASED_TARGET)
+    if(NOT program)
+        set(program glyphkiln::glyphkiln)
+    endif()
 
     add_custom_command(
         OUTPUT "${image}" "${descriptor}"
-        COMMAND glyphkiln::glyphkiln "${copy}" "${arg_PADDING}" ${mode}
+        COMMAND ${program} "${copy}" "${arg_PADDING}" ${mode}
         WORKING_DIRECTORY "${working_directory}"
-        DEPENDS "${copy}" ${fonts} glyphkiln::glyphkiln
+        DEPENDS "${copy}" ${fonts} ${program}
         COMMENT "Making the glyph atlas ${name}"
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS "${image}" "${descriptor}")
