@@ -2,24 +2,25 @@
 #                     [OUTPUT_DIRECTORY <dir>] [WORKING_DIRECTORY <dir>])
 #
 # Adds the target <name>, built by default, that makes an atlas at build
-# time by running glyphkiln::glyphkiln on the configuration <file> with the
+# time with glyphkiln::glyphkiln from the configuration <file> with the
 # padding <n> (and `raw` with RAW).
 #
 # - The outputs go to OUTPUT_DIRECTORY (default ${CMAKE_CURRENT_BINARY_DIR}/<name>),
-#   never beside the configuration: the program writes beside the file it
-#   reads, so it reads a copy of the configuration placed there, and the
-#   outputs are named after the configuration's file name.
-# - The program runs in WORKING_DIRECTORY (default: the configuration's
-#   folder), so relative font paths resolve as they do when the program is
-#   run from that folder by hand.
+#   never beside the configuration, named after the configuration's file
+#   name: ui.txt gives uiAtlas.ovx and ui.ovx (uiAtlas.raw and uiAscii.txt
+#   with RAW). The bytes are those of a run by hand in the configuration's
+#   folder.
+# - Relative font paths resolve against WORKING_DIRECTORY (default: the
+#   configuration's folder), as when the program is run there by hand. (The
+#   program writes beside the configuration it reads, so it runs in the
+#   output directory on a copy whose relative font paths are made absolute.)
 # - CONFIG and WORKING_DIRECTORY are relative to ${CMAKE_CURRENT_SOURCE_DIR},
 #   OUTPUT_DIRECTORY to ${CMAKE_CURRENT_BINARY_DIR}.
-# - The atlas is made again when the configuration or a font it names
-#   changes, and not otherwise; a changed configuration re-runs CMake, which
-#   reads the font paths from it again.
+# - The atlas is made again when the configuration, a font it names or the
+#   program changes, and not otherwise; a changed configuration runs CMake
+#   again, which reads the font paths from it again.
 # - The output paths: the target properties GLYPHKILN_IMAGE (the atlas
-#   image, <base>Atlas.ovx or <base>Atlas.raw) and GLYPHKILN_DESCRIPTOR (the
-#   glyph table, <base>.ovx or <base>Ascii.txt), and the same in the
+#   image) and GLYPHKILN_DESCRIPTOR (the glyph table), and the same in the
 #   caller's variables <name>_IMAGE and <name>_DESCRIPTOR.
 
 include_guard(GLOBAL)
@@ -28,41 +29,67 @@ include_guard(GLOBAL)
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.20)
 
-# The font paths of a configuration file, absolute (relative ones against
-# `working_directory`), in `out_var`. Follows the program's reading: each
-# line trimmed of blanks, tabs and CR; blank lines and "//" lines skipped; a
-# quoted path runs to the next quote, an unquoted one to the first blank.
-# A malformed line is left to the program, which names it.
-function(_glyphkiln_config_fonts config working_directory out_var)
+# The configuration as the program reads it from the output directory:
+# `out_text` is `config` with each relative font path made absolute against
+# `working_directory`, every other byte and the line numbers kept, and
+# `out_fonts` lists the absolute font paths. Lines are read as the program
+# reads them: trimmed of blanks, tabs and CR; blank and "//" lines skipped;
+# a quoted path runs to the next quote, an unquoted one to the first blank.
+# A malformed line is kept as it is, for the program to name. (file(READ)
+# drops a CR before a line feed, which the program trims anyway.)
+function(_glyphkiln_rebase_config config working_directory out_text out_fonts)
     file(READ "${config}" content)
+    set(text "")
     set(fonts "")
     while(NOT content STREQUAL "")
         string(FIND "${content}" "\n" end)
         if(end EQUAL -1)
             set(line "${content}")
             set(content "")
+            set(newline "")
         else()
             string(SUBSTRING "${content}" 0 ${end} line)
             math(EXPR rest "${end} + 1")
             string(SUBSTRING "${content}" ${rest} -1 content)
+            set(newline "\n")
         endif()
-        string(REGEX REPLACE "^[ \t\r]+" "" line "${line}")
-        string(REGEX REPLACE "[ \t\r]+$" "" line "${line}")
-        if(line STREQUAL "" OR line MATCHES "^//")
-            continue()
+        string(REGEX REPLACE "^[ \t\r]+" "" trimmed "${line}")
+        set(font "")
+        if(trimmed MATCHES "^//")
+        elseif(trimmed MATCHES "^(\"([^\"]*)\")")
+            set(font "${CMAKE_MATCH_2}")
+            set(quoted ON)
+        elseif(trimmed MATCHES "^(([^ \"\t\r][^ ]*)) ")
+            set(font "${CMAKE_MATCH_2}")
+            set(quoted OFF)
         endif()
-        if(line MATCHES "^\"([^\"]*)\"")
-            set(font "${CMAKE_MATCH_1}")
-        elseif(line MATCHES "^([^ \"][^ ]*) ")
-            set(font "${CMAKE_MATCH_1}")
-        else()
-            continue()
+        if(NOT font STREQUAL "" AND NOT IS_ABSOLUTE "${font}")
+            # The path as written, quotes included, is replaced; the rest stays.
+            string(LENGTH "${CMAKE_MATCH_1}" path_length)
+            string(SUBSTRING "${trimmed}" ${path_length} -1 after_path)
+            # Joined, not normalised: ".." then passes through the same folders
+            # as when the program resolves it.
+            set(font "${working_directory}/${font}")
+            # Unquoted, the path ends at the blank that starts `after_path`;
+            # quoted, the program skips the one character after the closing quote.
+            if(quoted OR font MATCHES " ")
+                if(font MATCHES "\"")
+                    message(FATAL_ERROR "glyphkiln_add_atlas: the font path ${font} can not be written "
+                        "in a configuration: it needs quotes and holds one")
+                endif()
+                set(line "\"${font}\"${after_path}")
+            else()
+                set(line "${font}${after_path}")
+            endif()
         endif()
-        get_filename_component(font "${font}" ABSOLUTE BASE_DIR "${working_directory}")
-        list(APPEND fonts "${font}")
+        if(NOT font STREQUAL "")
+            list(APPEND fonts "${font}")
+        endif()
+        string(APPEND text "${line}${newline}")
     endwhile()
     list(REMOVE_DUPLICATES fonts)
-    set(${out_var} "${fonts}" PARENT_SCOPE)
+    set(${out_text} "${text}" PARENT_SCOPE)
+    set(${out_fonts} "${fonts}" PARENT_SCOPE)
 endfunction()
 
 function(glyphkiln_add_atlas name)
@@ -96,19 +123,26 @@ function(glyphkiln_add_atlas name)
             BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
     endif()
 
-    # The program names its outputs after the configuration's path cut before
-    # its last dot; a copy named with an extension keeps that cut inside the
-    # output directory even when the directory's name holds a dot.
+    # The program writes beside the configuration it reads, named after its
+    # path cut before the last dot: it reads a copy in the output directory,
+    # from there, by its file name, so that the descriptor names the image
+    # just as after a run by hand in the configuration's folder. The copy's
+    # relative font paths are made absolute against the working directory;
+    # it always has an extension, which the outputs' names lose.
     get_filename_component(config_name "${config}" NAME)
     if(NOT config_name MATCHES "\\.")
         string(APPEND config_name ".txt")
     endif()
-    set(copy "${output_directory}/${config_name}")
-    string(FIND "${copy}" "." dot REVERSE)
-    string(SUBSTRING "${copy}" 0 ${dot} base)
-    # Rewritten only when its content changes, and a change of the original
-    # re-runs CMake, so that the font list below is read again.
-    configure_file("${config}" "${copy}" COPYONLY)
+    string(FIND "${config_name}" "." dot REVERSE)
+    string(SUBSTRING "${config_name}" 0 ${dot} stem)
+    set(base "${output_directory}/${stem}")
+    _glyphkiln_rebase_config("${config}" "${working_directory}" text fonts)
+    # The copy is rewritten only when its content changes, so that running
+    # CMake again makes no atlas again; a change of the configuration runs
+    # CMake again, which reads it again.
+    set(staged "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/glyphkiln_atlas_${name}.txt")
+    file(WRITE "${staged}" "${text}")
+    configure_file("${staged}" "${output_directory}/${config_name}" COPYONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${config}")
 
     if(arg_RAW)
@@ -120,7 +154,6 @@ function(glyphkiln_add_atlas name)
         set(descriptor "${base}.ovx")
         set(mode "")
     endif()
-    _glyphkiln_config_fonts("${config}" "${working_directory}" fonts)
     # In glyphkiln's own build the name is an alias, which DEPENDS does not take.
     get_target_property(program glyphkiln::glyphkiln ALIASED_TARGET)
     if(NOT program)
@@ -129,9 +162,9 @@ function(glyphkiln_add_atlas name)
 
     add_custom_command(
         OUTPUT "${image}" "${descriptor}"
-        COMMAND ${program} "${copy}" "${arg_PADDING}" ${mode}
-        WORKING_DIRECTORY "${working_directory}"
-        DEPENDS "${copy}" ${fonts} ${program}
+        COMMAND ${program} "${config_name}" "${arg_PADDING}" ${mode}
+        WORKING_DIRECTORY "${output_directory}"
+        DEPENDS "${output_directory}/${config_name}" ${fonts} ${program}
         COMMENT "Making the glyph atlas ${name}"
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS "${image}" "${descriptor}")
