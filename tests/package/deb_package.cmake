@@ -44,13 +44,11 @@ if(NOT last_output MATCHES "DejaVu SerifBook32")
 endif()
 
 # lintian's findings that this package keeps, each for a reason:
-# - no-copyright-file (an error): the project states no licence yet, and
-#   the copyright file must not make one up.
 # - initial-upload-closes-no-bugs (a warning): a first Debian upload closes
 #   the bug asking for the package; this one is built for direct
 #   installation, not uploaded, so there is no such bug.
 # Any other warning or error fails the test.
-set(accepted no-copyright-file initial-upload-closes-no-bugs)
+set(accepted initial-upload-closes-no-bugs)
 execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 ${debs}
     RESULT_VARIABLE result OUTPUT_VARIABLE findings ERROR_VARIABLE errors)
 message(STATUS "lintian (${result}):\n${findings}${errors}")
