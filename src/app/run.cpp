@@ -65,7 +65,14 @@ int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& co
     // The conventional requests, only as the single argument: the banner
     // above is the version, and --help adds the usage text.
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-        if (arguments[0] == "--help") printUsage(console);
+        if (arguments[0] == "--help") {
+            printUsage(console);
+            // A UTF-8 editor silently turns one accented letter into two glyphs.
+            console << "\tThe characters are bytes, one glyph each: bytes 0x80 to 0xFF are\n"
+                       "\tLatin-1 (ISO-8859-1). Save the configFile as Latin-1: an editor that\n"
+                       "\tsaves UTF-8 writes an accented letter as two bytes, which become two\n"
+                       "\tglyphs. Characters beyond U+00FF can not be stored in the atlas.\n\n";
+        }
         console.restore();
         return 0;
     }

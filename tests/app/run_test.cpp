@@ -63,7 +63,7 @@ TEST(Run, HelpAndVersionOnATerminal) {
     const std::string usageError =
         kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m";
     const std::vector<Case> cases = {
-        {{"--help"}, 0, kColouredBanner + colouredUsage() + "\x1b[0m"},
+        {{"--help"}, 0, kColouredBanner + colouredUsage() + support_test::kCharacterNote + "\x1b[0m"},
         {{"--version"}, 0, kColouredBanner + "\x1b[0m"},
         {{"-h"}, 1, usageError},
         {{"--HELP"}, 1, usageError},

@@ -106,7 +106,7 @@ TEST(CommandLine, HelpAndVersionExitWithZeroAndWriteNothing) {
         std::string argument;
         std::string out;
     };
-    for (const Case& c : {Case{"--help", kBanner + kUsage}, Case{"--version", kBanner}}) {
+    for (const Case& c : {Case{"--help", kBanner + kUsage + support_test::kCharacterNote}, Case{"--version", kBanner}}) {
         const ScratchDir dir;
         const e2e::Result result = runGlyphkiln(dir.path().string(), {c.argument});
         EXPECT_EQ(result.out, c.out) << c.argument;

@@ -26,4 +26,11 @@ const std::string kUsageExplanation =                                           
 // The whole text as written to a file or a pipe.
 const std::string kUsage = kUsageLine + kUsageWhere + kUsageExample + kUsageExplanation;
 
+// What --help adds after the usage text, in the usage text's last colour (11).
+const std::string kCharacterNote =
+    "\tThe characters are bytes, one glyph each: bytes 0x80 to 0xFF are\n"
+    "\tLatin-1 (ISO-8859-1). Save the configFile as Latin-1: an editor that\n"
+    "\tsaves UTF-8 writes an accented letter as two bytes, which become two\n"
+    "\tglyphs. Characters beyond U+00FF can not be stored in the atlas.\n\n";
+
 }  // namespace support_test
