@@ -150,14 +150,14 @@ TEST(CommandLine, FailureOnALaterFontWritesNothing) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"fonts.txt"});
 }
 
-TEST(CommandLine, TerminalGetsTitleColoursAndAFinalReset) {
+TEST(CommandLine, TerminalGetsTitleColoursAndAFinalResetAndTitlePop) {
     const ScratchDir dir;
     const e2e::Result result = e2e::runGlyphkilnOnTerminal(dir.path().string(), {});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(startsWith(result.out, "\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\r\nGlyphkiln v1.0\r\n"))
+    EXPECT_TRUE(startsWith(result.out, "\x1b[22;0t\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\r\nGlyphkiln v1.0\r\n"))
         << result.out;
     EXPECT_NE(result.out.find("\x1b[97;101mInvalid usage.\r\n"), std::string::npos);
-    const std::string reset = "\x1b[0m";
+    const std::string reset = "\x1b[0m\x1b[23;0t";
     ASSERT_GE(result.out.size(), reset.size());
     EXPECT_EQ(result.out.substr(result.out.size() - reset.size()), reset);
 }
