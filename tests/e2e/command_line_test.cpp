@@ -150,6 +150,7 @@ TEST(CommandLine, FailureOnALaterFontWritesNothing) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"fonts.txt"});
 }
 
+#ifndef _WIN32  // pseudo terminals are POSIX only; the Windows console is checked by tests/windows
 TEST(CommandLine, TerminalGetsTitleColoursAndAFinalResetAndTitlePop) {
     const ScratchDir dir;
     const e2e::Result result = e2e::runGlyphkilnOnTerminal(dir.path().string(), {});
@@ -161,5 +162,6 @@ TEST(CommandLine, TerminalGetsTitleColoursAndAFinalResetAndTitlePop) {
     ASSERT_GE(result.out.size(), reset.size());
     EXPECT_EQ(result.out.substr(result.out.size() - reset.size()), reset);
 }
+#endif
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/staged_file.hpp"
 #include "support/failure.hpp"
 #include "support/scratch_dir.hpp"
@@ -42,7 +40,7 @@ TEST(ReplaceExisting, OtherNamesOfTheOldFileKeepItsBytes) {
     const ScratchDir dir;
     const std::string target = dir.write("atlas.raw", "old");
     const std::string other = (dir.path() / "kept.raw").string();
-    ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    fs::create_hard_link(target, other);
     replaceFileContents(target, "new", 3);
     EXPECT_EQ(readBytes(target), "new");
     EXPECT_EQ(readBytes(other), "old");
