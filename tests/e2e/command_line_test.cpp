@@ -33,7 +33,7 @@ std::string failure(const std::string& message, bool usage) {
 std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), dir).string());
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), dir).generic_string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -49,7 +49,7 @@ std::string expectedImage(const Mode& mode) {
     return mode.raw ? sampleImage() : header(1) + sampleImage();
 }
 std::string expectedDescriptor(const Mode& mode, const std::string& dir) {
-    return mode.raw ? sampleGlyphText() : sampleDescriptor(dir + "/fontsAtlas.ovx");
+    return mode.raw ? sampleGlyphText() : sampleDescriptor((std::filesystem::path(dir) / "fontsAtlas.ovx").string());
 }
 
 // A layout with a glyph out of range, in its second set.

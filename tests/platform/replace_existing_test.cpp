@@ -47,6 +47,7 @@ TEST(ReplaceExisting, OtherNamesOfTheOldFileKeepItsBytes) {
     EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
 
+#ifndef _WIN32  // MinGW's std::filesystem can not make symbolic links (Windows needs a privilege for them)
 // A symbolic link at the name stays and the file it points to is replaced,
 // or created when the link dangles; relative links resolve from the link's
 // folder, through chains of links.
@@ -78,6 +79,7 @@ TEST(ReplaceExisting, SymbolicLinkStaysAndItsFileIsReplaced) {
         EXPECT_EQ(entriesIn(dir.path()), c.chain ? 3u : 2u);
     }
 }
+#endif
 
 }  // namespace
 

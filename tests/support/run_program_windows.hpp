@@ -1,8 +1,8 @@
 // Windows counterpart of run_program.hpp: runs a built program with
 // CreateProcess, standard output and standard error each captured to a
-// file. The program writes its text in text mode (CR LF line ends); the
-// captured standard output has them turned back into LF, so that tests
-// compare it with the same expected text as on POSIX systems.
+// file. The programs write their text in text mode (CR LF line ends); the
+// captured text has them turned back into LF, so that tests compare it with
+// the same expected text as on POSIX systems.
 #pragma once
 
 #include <stdexcept>
@@ -18,7 +18,7 @@ namespace support_test {
 struct ProgramResult {
     int status = -1;  // exit status
     std::string out;  // standard output, CR LF turned into LF
-    std::string err;  // standard error, as written
+    std::string err;  // standard error, CR LF turned into LF
 };
 
 // Owns a HANDLE of the test's own.
@@ -112,7 +112,7 @@ inline ProgramResult runCaptured(const std::string& program, const std::string& 
         if (::GetExitCodeProcess(child.get(), &code)) result.status = static_cast<int>(code);
     }
     result.out = withUnixLineEnds(readBytes(outFile));
-    result.err = readBytes(errFile);
+    result.err = withUnixLineEnds(readBytes(errFile));
     return result;
 }
 

@@ -210,6 +210,8 @@ void removeBackup(const std::string& backup) {
 // (and refuses a read-only file); a new one is the temporary renamed.
 // (ReplaceFile is given full paths: Wine's fails on relative ones.)
 bool replaceTarget(const std::string& temporary, const std::string& target) {
+    // A folder that took the name after staging is never replaced.
+    if (isDirectoryPath(target)) return false;
     if (exists(target)) {
         return ::ReplaceFileA(fullPath(target).c_str(), fullPath(temporary).c_str(), nullptr,
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
