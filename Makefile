@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure deps test test-sanitize fuzz bench demo clean windows-deps
+.PHONY: all build configure deps test test-sanitize fuzz bench demo clean windows-deps windows test-windows
 
 all: build
 
@@ -72,6 +72,23 @@ WINDOWS_PREFIX = $(CURDIR)/$(WINDOWS_DIR)/deps/prefix
 windows-deps:
 	@scripts/install-windows-deps
 	@JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)
+
+# glyphkiln.exe, glyphkiln-inspect.exe and the tests, static, in WINDOWS_DIR;
+# the benchmarks and fuzzers stay Linux-only.
+WINDOWS_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON \
+	-DGLYPHKILN_BENCH=OFF -DGLYPHKILN_FUZZ=OFF
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX) \
+		-DGLYPHKILN_LINUX_PROGRAM=$(CURDIR)/$(BUILD_DIR)/glyphkiln $(WINDOWS_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The whole suite under Wine, and the Linux and Windows programs compared
+# byte for byte (which needs the Linux build too).
+test-windows: deps windows
+	$(MAKE) build
+	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Builds only what it runs: the program and the inspector.
 demo: deps configure

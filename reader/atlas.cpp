@@ -5,6 +5,7 @@
 
 #include "glyphkiln/atlas_reader.hpp"
 #include "parsed_table.hpp"
+#include "path_parts.hpp"
 
 namespace glyphkiln {
 
@@ -69,10 +70,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+std::string directoryOf(const std::string& path) { return path.substr(0, detail::folderPartLength(path)); }
 
 bool readable(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
@@ -90,7 +88,7 @@ std::string findImageFile(const std::string& descriptorPath) {
     const detail::ParsedTable table =
         detail::parseContainerDescriptor(descriptor.data(), descriptor.size(), descriptorPath);
     const std::string& named = table.namedImageFile;
-    const std::string beside = directoryOf(descriptorPath) + named.substr(named.find_last_of('/') + 1);
+    const std::string beside = directoryOf(descriptorPath) + named.substr(detail::folderPartLength(named));
     if (readable(beside) || !readable(named)) return beside;
     return named;
 }

@@ -20,8 +20,13 @@ std::string sgrSequence(std::uint16_t attribute) {
     return "\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
 }
 
+// The terminal's own title is pushed onto its title stack (CSI 22;0 t) before
+// the first change and popped back (CSI 23;0 t) by restore().
 void Console::setTitle(const std::string& title) {
-    if (terminal_) out_ << "\x1b]0;" << title << "\x07";
+    if (!terminal_) return;
+    if (!titlePushed_) out_ << "\x1b[22;0t";
+    titlePushed_ = true;
+    out_ << "\x1b]0;" << title << "\x07";
 }
 
 void Console::setAttribute(std::uint16_t attribute) {
@@ -30,6 +35,8 @@ void Console::setAttribute(std::uint16_t attribute) {
 
 void Console::restore() {
     if (terminal_) out_ << "\x1b[0m";
+    if (titlePushed_) out_ << "\x1b[23;0t";
+    titlePushed_ = false;
     out_.flush();
 }
 

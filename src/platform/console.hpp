@@ -3,7 +3,8 @@
 // blue 1, green 2, red 4, intensity 8; high four bits the background).
 //
 // This base class speaks escape sequences: on a terminal the title becomes
-// an OSC 0 sequence and every attribute change an SGR sequence; elsewhere
+// an OSC 0 sequence (the terminal's own title pushed before and popped by
+// restore) and every attribute change an SGR sequence; elsewhere
 // (a file, a pipe, a test's string stream) no escape sequence is written at
 // all, only the plain text. A platform whose console has its own interface
 // for colours overrides the three operations; standardConsole() gives the
@@ -36,8 +37,8 @@ public:
 
     virtual void setTitle(const std::string& title);
     virtual void setAttribute(std::uint16_t attribute);
-    // Gives the console back its own attributes, as they were at the start,
-    // and flushes the text.
+    // Gives the console back its own attributes and title, as they were at
+    // the start, and flushes the text.
     virtual void restore();
 
     template <typename T>
@@ -51,6 +52,7 @@ protected:
 
 private:
     bool terminal_;
+    bool titlePushed_ = false;  // the terminal's title waits on its title stack
 };
 
 // The SGR sequence that shows `attribute`; a background of 0 is the

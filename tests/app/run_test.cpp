@@ -43,13 +43,13 @@ std::string colouredUsage() {
            "\x1b[96;49m" + kUsageExplanation;
 }
 
-const std::string kColouredBanner = "\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\nGlyphkiln v1.0\n\n";
+const std::string kColouredBanner = "\x1b[22;0t\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\nGlyphkiln v1.0\n\n";
 
 TEST(Run, UsageFailureOnATerminalIsColouredRowByRow) {
     int status = -1;
     const std::string out = runOn({}, true, status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m");
+    EXPECT_EQ(out, kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m\x1b[23;0t");
 }
 
 // --help and --version answer only as the single argument; near misses and
@@ -83,7 +83,7 @@ TEST(Run, OtherFailureOnATerminalHasNoUsageText) {
     int status = -1;
     const std::string out = runOn({config, "abc"}, true, status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, kColouredBanner + "\x1b[97;101minvalid stoul argument\n\n\x1b[0m");
+    EXPECT_EQ(out, kColouredBanner + "\x1b[97;101minvalid stoul argument\n\n\x1b[0m\x1b[23;0t");
 }
 
 TEST(Run, ConfigurationIsReadBeforeThePaddingIsConverted) {

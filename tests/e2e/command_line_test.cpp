@@ -33,7 +33,7 @@ std::string failure(const std::string& message, bool usage) {
 std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), dir).string());
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), dir).generic_string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -172,16 +172,18 @@ TEST(CommandLine, FailureOnALaterFontWritesNothing) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"fonts.txt"});
 }
 
-TEST(CommandLine, TerminalGetsTitleColoursAndAFinalReset) {
+#ifndef _WIN32  // pseudo terminals are POSIX only; the Windows console is checked by tests/windows
+TEST(CommandLine, TerminalGetsTitleColoursAndAFinalResetAndTitlePop) {
     const ScratchDir dir;
     const e2e::Result result = e2e::runGlyphkilnOnTerminal(dir.path().string(), {});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(startsWith(result.out, "\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\r\nGlyphkiln v1.0\r\n"))
+    EXPECT_TRUE(startsWith(result.out, "\x1b[22;0t\x1b]0;Glyphkiln v1.0\x07\x1b[97;49m\r\nGlyphkiln v1.0\r\n"))
         << result.out;
     EXPECT_NE(result.out.find("\x1b[97;101mInvalid usage.\r\n"), std::string::npos);
-    const std::string reset = "\x1b[0m";
+    const std::string reset = "\x1b[0m\x1b[23;0t";
     ASSERT_GE(result.out.size(), reset.size());
     EXPECT_EQ(result.out.substr(result.out.size() - reset.size()), reset);
 }
+#endif
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "support/run_program.hpp"
 
@@ -22,6 +24,7 @@ inline Result runGlyphkiln(const std::string& workingDirectory,
     return support_test::runCaptured(GLYPHKILN_BINARY, "glyphkiln", workingDirectory, arguments);
 }
 
+#ifndef _WIN32  // pseudo terminals are POSIX only; Windows has its console API (tests/windows)
 // As runGlyphkiln, with standard output on a pseudo terminal (which turns
 // each line feed into carriage return and line feed); `err` stays empty.
 inline Result runGlyphkilnOnTerminal(const std::string& workingDirectory,
@@ -57,5 +60,7 @@ inline Result runGlyphkilnOnTerminal(const std::string& workingDirectory,
     result.status = support_test::waitFor(pid);
     return result;
 }
+
+#endif  // _WIN32
 
 }  // namespace e2e

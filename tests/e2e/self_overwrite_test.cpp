@@ -47,9 +47,11 @@ TEST(SelfOverwrite, RefusedBeforeAnythingIsWritten) {
          false, "can not create fonts.ovx file because it would replace the configuration file"},
         {"configuration named like the image", "fontsAtlas.ovx", "f.ttf 12\n", {"f.ttf"}, {}, {},
          false, "can not create fontsAtlas.ovx file because it would replace the configuration file"},
+#ifndef _WIN32  // MinGW's std::filesystem can not make symbolic links (Windows needs a privilege for them)
         {"glyph text through a symbolic link to the configuration", "atlas.txt", "f.ttf 12\n",
          {"f.ttf"}, {{"atlasAscii.txt", "atlas.txt"}}, {}, true,
          "can not create atlasAscii.txt file because it would replace the configuration file"},
+#endif
         {"font named like the raw image", "atlas.txt", "f.ttf 12\natlasAtlas.raw 14\n",
          {"f.ttf", "atlasAtlas.raw"}, {}, {}, true,
          "can not create atlasAtlas.raw file because it would replace the font file atlasAtlas.raw"},
@@ -86,12 +88,16 @@ TEST(SelfOverwrite, OutputsThatReplaceNoInputAreWritten) {
     const ScratchDir dir;
     dir.write("atlas.txt", "atlas.ttf 12\n");
     dir.write("atlas.ttf", readBytes(kFont));
+#ifndef _WIN32  // MinGW's std::filesystem can not make symbolic links (Windows needs a privilege for them)
     fs::create_symlink("missing/atlas.ovx", dir.path() / "atlas.ovx");  // dangling: replaces nothing
     fs::create_directory(dir.path() / "missing");
+#endif
     const e2e::Result result = e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"});
     EXPECT_EQ(result.status, 0) << result.out;
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(dir.path() / "atlas.ovx"));
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "missing" / "atlas.ovx"));
+#endif
     EXPECT_EQ(readBytes(dir.path() / "atlas.ttf"), readBytes(kFont));
 }
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#ifdef _WIN32
+#include "support/run_program.hpp"
+#else
 #include <sys/wait.h>
+#endif
 
 #include "output/output_fixture.hpp"
 
@@ -28,12 +34,26 @@ struct Workspace {
         }
     }
     // Runs the program in the directory; returns its exit status.
+#ifdef _WIN32
+    // Without a POSIX shell: CreateProcess, with standard output (its CR LF
+    // line ends turned into LF) put into stdout.out as the shell would.
+    int run(const std::string& arguments) const {
+        std::vector<std::string> words;
+        std::istringstream split(arguments);
+        for (std::string word; split >> word;) words.push_back(word);
+        const support_test::ProgramResult result =
+            support_test::runCaptured(GLYPHKILN_BINARY, "glyphkiln", dir.path().string(), words);
+        writeBytes(dir / "stdout.out", result.out);
+        return result.status;
+    }
+#else
     int run(const std::string& arguments) const {
         const std::string command = "cd '" + dir.path().string() + "' && '" GLYPHKILN_BINARY "' " +
                                     arguments + " > stdout.out";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+#endif
     std::string stdoutText() const { return readBytes(dir / "stdout.out"); }
     std::string file(const std::string& name) const { return readBytes(dir / name); }
 

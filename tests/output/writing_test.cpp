@@ -6,8 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include "output/atlas_writer.hpp"
 #include "platform/staged_file.hpp"
@@ -47,7 +49,7 @@ std::string expectedImage(const Mode& mode) {
     return mode.raw ? sampleImage() : header(1) + sampleImage();
 }
 std::string expectedDescriptor(const Mode& mode, const std::string& dir) {
-    return mode.raw ? sampleGlyphText() : sampleDescriptor(dir + "/fontsAtlas.ovx");
+    return mode.raw ? sampleGlyphText() : sampleDescriptor((std::filesystem::path(dir) / "fontsAtlas.ovx").string());
 }
 
 // A layout with a glyph out of range, in its second set.
@@ -126,6 +128,7 @@ TEST(SaveAtlas, AtlasTooLargeIsRefusedBeforeAnything) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+#ifndef _WIN32  // umask and POSIX permission bits do not exist on Windows
 // Restores the umask when the test ends.
 struct UmaskGuard {
     explicit UmaskGuard(mode_t mask) : saved(::umask(mask)) {}
@@ -159,6 +162,8 @@ TEST(SaveAtlas, NewFilesGetTheUmaskModeReplacedFilesKeepTheirs) {
         EXPECT_NE(readBytes(dir / "fonts.ovx"), "earlier");
     }
 }
+
+#endif
 
 TEST(SaveAtlas, UnwritableOutputIsReported) {
     // Tests may run as root, who ignores permission bits: the directory
@@ -206,6 +211,7 @@ TEST(SaveAtlas, UnwritableOutputIsReported) {
     }
 }
 
+#ifndef _WIN32  // file size limits (RLIMIT_FSIZE) do not exist on Windows
 // Lowers the file size limit for the test; writing past it fails with
 // EFBIG (the signal it would raise is ignored meanwhile), also for root.
 struct FileSizeLimit {
@@ -240,6 +246,8 @@ TEST(SaveAtlas, FailedWriteIsReportedAndLeavesNoTrace) {
     EXPECT_EQ(readBytes(dir / "fontsAtlas.ovx"), "earlier image");
     EXPECT_EQ(dir.entries(), std::set<std::string>{"fontsAtlas.ovx"});
 }
+
+#endif
 
 TEST(ReplaceFileContents, WritesEmptyAndRelativeFiles) {
     ScratchDir dir;

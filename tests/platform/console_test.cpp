@@ -40,7 +40,18 @@ TEST(Console, TerminalGetsTitleColoursAndReset) {
     terminal.setAttribute(console::kFailure);
     terminal << "text " << 42;
     terminal.restore();
-    EXPECT_EQ(out.str(), "\x1b]0;Glyphkiln v1.0\x07\x1b[97;101mtext 42\x1b[0m");
+    // The terminal's own title is pushed before the first title and popped last.
+    EXPECT_EQ(out.str(), "\x1b[22;0t\x1b]0;Glyphkiln v1.0\x07\x1b[97;101mtext 42\x1b[0m\x1b[23;0t");
+}
+
+TEST(Console, TitleStackIsPushedOnceAndPoppedOnlyAfterAPush) {
+    std::ostringstream out;
+    console::Console terminal(out, true);
+    terminal.restore();
+    terminal.setTitle("a");
+    terminal.setTitle("b");
+    terminal.restore();
+    EXPECT_EQ(out.str(), "\x1b[0m\x1b[22;0t\x1b]0;a\x07\x1b]0;b\x07\x1b[0m\x1b[23;0t");
 }
 
 TEST(Console, NonTerminalGetsThePlainTextOnly) {

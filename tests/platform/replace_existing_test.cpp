@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/staged_file.hpp"
 #include "support/failure.hpp"
 #include "support/scratch_dir.hpp"
@@ -42,13 +40,14 @@ TEST(ReplaceExisting, OtherNamesOfTheOldFileKeepItsBytes) {
     const ScratchDir dir;
     const std::string target = dir.write("atlas.raw", "old");
     const std::string other = (dir.path() / "kept.raw").string();
-    ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    fs::create_hard_link(target, other);
     replaceFileContents(target, "new", 3);
     EXPECT_EQ(readBytes(target), "new");
     EXPECT_EQ(readBytes(other), "old");
     EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
 
+#ifndef _WIN32  // MinGW's std::filesystem can not make symbolic links (Windows needs a privilege for them)
 // A symbolic link at the name stays and the file it points to is replaced,
 // or created when the link dangles; relative links resolve from the link's
 // folder, through chains of links.
@@ -80,6 +79,7 @@ TEST(ReplaceExisting, SymbolicLinkStaysAndItsFileIsReplaced) {
         EXPECT_EQ(entriesIn(dir.path()), c.chain ? 3u : 2u);
     }
 }
+#endif
 
 }  // namespace
 

@@ -3,6 +3,10 @@
 // common case of standard output and standard error each captured to a file.
 #pragma once
 
+#ifdef _WIN32
+#include "support/run_program_windows.hpp"
+#else
+
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -109,3 +113,5 @@ inline ProgramResult runCaptured(const std::string& program, const std::string& 
 }
 
 }  // namespace support_test
+
+#endif  // _WIN32

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,11 +15,31 @@ namespace support_test {
 
 class ScratchDir {
 public:
+#ifdef _WIN32
+    // No mkdtemp: a new folder with a fresh random name. It lives under the
+    // tests' build folder rather than the Windows temporary folder, so that
+    // under Wine it is on the same drive as the sources and the fonts, whose
+    // absolute POSIX-style names the tests write into configurations.
+    ScratchDir() {
+        std::random_device random;
+        const std::filesystem::path root = std::filesystem::path(GLYPHKILN_SCRATCH_ROOT);
+        std::filesystem::create_directories(root);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate = root / ("glyphkiln-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+#else
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "glyphkiln-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
+#endif
     ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
