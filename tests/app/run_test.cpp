@@ -61,10 +61,10 @@ TEST(Run, HelpAndVersionOnATerminal) {
         std::string out;
     };
     const std::string usageError =
-        kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m";
+        kColouredBanner + "\x1b[97;101mInvalid usage.\n\n" + colouredUsage() + "\x1b[0m\x1b[23;0t";
     const std::vector<Case> cases = {
-        {{"--help"}, 0, kColouredBanner + colouredUsage() + support_test::kCharacterNote + "\x1b[0m"},
-        {{"--version"}, 0, kColouredBanner + "\x1b[0m"},
+        {{"--help"}, 0, kColouredBanner + colouredUsage() + support_test::kCharacterNote + "\x1b[0m\x1b[23;0t"},
+        {{"--version"}, 0, kColouredBanner + "\x1b[0m\x1b[23;0t"},
         {{"-h"}, 1, usageError},
         {{"--HELP"}, 1, usageError},
         {{"--version "}, 1, usageError},
