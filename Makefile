@@ -86,9 +86,20 @@ windows: windows-deps
 
 # The whole suite under Wine, and the Linux and Windows programs compared
 # byte for byte (which needs the Linux build too).
+# One Wine server stays up for the whole run (started anew, after the Wine
+# prefix is made), and the tests run one at a time: a server that ended
+# between two tests while the next one connected, and Wine programs started
+# side by side, made tests fail or hang now and then. So each takes a fraction
+# of a second instead of seconds.
+WINE_ENV = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix
 test-windows: deps windows
 	$(MAKE) build
-	cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
+	scripts/wine-run $(WINDOWS_DIR)/glyphkiln.exe --version >/dev/null
+	-$(WINE_ENV) wineserver -k
+	$(WINE_ENV) wineserver -p
+	$(WINE_ENV) timeout 120 scripts/wine-run $(WINDOWS_DIR)/glyphkiln.exe --version >/dev/null
+	cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 120; status=$$?; \
+		$(WINE_ENV) wineserver -k; exit $$status
 
 # Builds only what it runs: the program and the inspector.
 demo: deps configure
