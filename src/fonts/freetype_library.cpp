@@ -67,7 +67,7 @@ FT_Face FreeTypeLibrary::faceFor(const std::string& path, const std::string& req
     // A NUL byte would end the path early and open some other file. Only a
     // regular file is read: a directory, a pipe or a device fails at once.
     if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, openFontBytes) ||
-        FT_New_Memory_Face(ftLibrary, openFontBytes.data(), static_cast<FT_Long>(openFontBytes.size()),
+        FT_New_Memory_Face(ftLibrary, openFontBytes.data.get(), static_cast<FT_Long>(openFontBytes.size),
                            0, &rawFace) != 0) {
         throw zor::Failure("FT_New_Face failed for " + request);
     }

@@ -14,6 +14,7 @@
 
 #include "fonts/font_registry.hpp"
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 
 class FreeTypeLibrary {
 public:
@@ -64,7 +65,7 @@ private:
     // file is read whole into `openFontBytes` (ordinary reads, so that a file
     // changed by someone else meanwhile is a damaged font, never a crash).
     std::string openPath;
-    std::vector<unsigned char> openFontBytes;
+    platform::FileBytes openFontBytes;
     FaceHandle openFace;  // after the bytes it reads, so that it goes first
 
     static FT_Library ftLibrary;        // null until the first construction; never reset

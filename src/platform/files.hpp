@@ -2,9 +2,10 @@
 // way on every system, and reading a file whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -16,9 +17,20 @@ bool isDirectory(std::FILE* stream);
 // paths or different spellings); false when either does not exist.
 bool sameFile(const std::string& first, const std::string& second);
 
+// A file's bytes, read whole. Not a vector: a vector would first fill the
+// memory with zeros that the read then overwrites.
+struct FileBytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;  // bytes of `data` that hold the file
+};
+
 // Reads the regular file `path` completely into `bytes`. False, without
 // waiting or reading without end, when `path` names anything else (a
 // directory, a pipe, a device) or can not be opened or read.
-bool readRegularFile(const std::string& path, std::vector<unsigned char>& bytes);
+bool readRegularFile(const std::string& path, FileBytes& bytes);
+
+// Makes room for `needed` bytes in `bytes` (of `capacity`), keeping its
+// first `bytes.size`; the new capacity is at least twice the old one.
+void growFileBytes(FileBytes& bytes, std::size_t& capacity, std::size_t needed);
 
 }  // namespace platform

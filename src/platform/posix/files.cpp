@@ -30,23 +30,24 @@ struct Descriptor {
 
 }  // namespace
 
-bool readRegularFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    bytes.clear();
+bool readRegularFile(const std::string& path, FileBytes& bytes) {
+    bytes = {};
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     struct stat status {};
     if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
     // The size is a hint: the file may shrink or grow while it is read.
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-    unsigned char buffer[65536];
+    std::size_t capacity = 0;
+    growFileBytes(bytes, capacity, static_cast<std::size_t>(status.st_size) + 1);
     for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (bytes.size == capacity) growFileBytes(bytes, capacity, capacity + 1);
+        const ssize_t n = ::read(file.fd, bytes.data.get() + bytes.size, capacity - bytes.size);
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        bytes.size += static_cast<std::size_t>(n);
     }
 }
 

@@ -25,8 +25,8 @@ bool sameFile(const std::string& first, const std::string& second) {
            infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
-bool readRegularFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    bytes.clear();
+bool readRegularFile(const std::string& path, FileBytes& bytes) {
+    bytes = {};
     // Opening a directory this way fails; a pipe or a device opens without
     // waiting, and is refused by its type before anything is read.
     const UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
@@ -40,13 +40,18 @@ bool readRegularFile(const std::string& path, std::vector<unsigned char>& bytes)
     }
     // The size is a hint: the file may shrink or grow while it is read.
     const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    bytes.reserve(static_cast<std::size_t>(size));
-    unsigned char buffer[65536];
+    std::size_t capacity = 0;
+    growFileBytes(bytes, capacity, static_cast<std::size_t>(size) + 1);
     for (;;) {
+        if (bytes.size == capacity) growFileBytes(bytes, capacity, capacity + 1);
+        const std::size_t wanted = capacity - bytes.size;
         DWORD n = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return false;
+        if (!::ReadFile(file.get(), bytes.data.get() + bytes.size,
+                        wanted > 0x40000000u ? 0x40000000u : static_cast<DWORD>(wanted), &n, nullptr)) {
+            return false;
+        }
         if (n == 0) return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        bytes.size += n;
     }
 }
 
