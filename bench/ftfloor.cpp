@@ -4,7 +4,9 @@
 //
 //   ftfloor <configFile.txt> [imageBytes descriptorBytes]
 //
-// Request by request, in file order: open the face, set the pixel size,
+// Request by request, in file order: read the font file whole with
+// ordinary reads, as glyphkiln does (once for consecutive requests of one
+// file), open the face from memory, set the pixel size,
 // load and render every requested character with FT_LOAD_RENDER, and copy
 // each bitmap into memory that stays alive until the end. Then, given the
 // sizes of glyphkiln's two output files, two zero-filled buffers of those
@@ -26,6 +28,7 @@
 #include FT_FREETYPE_H
 
 #include "app/config_file.hpp"
+#include "platform/files.hpp"
 #include "platform/staged_file.hpp"
 
 namespace {
@@ -71,11 +74,24 @@ std::vector<std::uint8_t> copyBitmap(const FT_Bitmap& bitmap) {
     return pixels;
 }
 
-std::size_t rasterise(FT_Library library, const FontInfo& font,
+// The font file last read, kept while the requests name the same file.
+struct FontFile {
+    std::string path;
+    platform::FileBytes bytes;
+};
+
+std::size_t rasterise(FT_Library library, const FontInfo& font, FontFile& file,
                       std::vector<std::vector<std::uint8_t>>& bitmaps) {
     const std::string request = font.fontPath + ", size " + std::to_string(font.pixelSize);
+    if (file.path != font.fontPath || !file.bytes.data) {
+        file.path = font.fontPath;
+        if (!platform::readRegularFile(font.fontPath, file.bytes)) {
+            throw std::runtime_error("FT_New_Face failed for " + request);
+        }
+    }
     FT_Face rawFace = nullptr;
-    if (FT_New_Face(library, font.fontPath.c_str(), 0, &rawFace) != 0) {
+    if (FT_New_Memory_Face(library, file.bytes.data.get(), static_cast<FT_Long>(file.bytes.size), 0,
+                           &rawFace) != 0) {
         throw std::runtime_error("FT_New_Face failed for " + request);
     }
     const FaceHandle face(rawFace);
@@ -127,7 +143,8 @@ int main(int argc, char** argv) {
         const LibraryHandle library(rawLibrary);
         std::vector<std::vector<std::uint8_t>> bitmaps;
         std::size_t glyphs = 0;
-        for (const FontInfo& font : fonts) glyphs += rasterise(library.get(), font, bitmaps);
+        FontFile file;
+        for (const FontInfo& font : fonts) glyphs += rasterise(library.get(), font, file, bitmaps);
         std::uint64_t pixelBytes = 0;
         for (const auto& b : bitmaps) pixelBytes += b.size();
         if (argc == 4) {
