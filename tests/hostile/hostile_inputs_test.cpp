@@ -260,7 +260,9 @@ TEST_F(HostileInput, ThousandsOfSetsKeepOnlyThePixelsThatCanBeWritten) {
         << outcome.out.substr(outcome.out.size() > 2000 ? outcome.out.size() - 2000 : 0);
     std::printf("10,000 sizes: peak memory %llu MiB\n",
                 static_cast<unsigned long long>(outcome.peakKiB / 1024));
-    EXPECT_LT(outcome.peakKiB, 1024u * 1024);
+    // About 190 MiB in a plain build and 1.1 GiB under AddressSanitizer;
+    // keeping every set's pixels took 4.1 GiB.
+    EXPECT_LT(outcome.peakKiB, 1536u * 1024);
     expectKept(before);
 }
 
