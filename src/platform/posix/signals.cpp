@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-#include "platform/posix/temporary_registry.hpp"
+#include "platform/temporary_registry.hpp"
 
 namespace platform {
 

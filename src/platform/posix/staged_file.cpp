@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/temporary_registry.hpp"
+#include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
+#include "platform/temporary_registry.hpp"
 #include "support/failure.hpp"
 
 namespace {
@@ -123,33 +125,31 @@ StagedFile::~StagedFile() {
     platform::forgetTemporary(temporaryName);
 }
 
-namespace {
+namespace platform {
+namespace steps {
 
-// An exclusive advisory lock on a directory, so that runs committing into
-// it take turns. No file is created for it. Where the directory can not be
-// locked, the commit goes on without.
-class DirectoryLock {
-public:
-    explicit DirectoryLock(const std::string& directory) {
-        fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+// An exclusive advisory lock on the folder: flock on a descriptor of it,
+// released when the descriptor is closed.
+std::shared_ptr<void> lockCommitsInto(const std::string& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    ~DirectoryLock() {
-        if (fd >= 0) ::close(fd);  // closing releases the lock
-    }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    return std::shared_ptr<void>(new int(fd), [](void* held) {
+        ::close(*static_cast<int*>(held));
+        delete static_cast<int*>(held);
+    });
+}
 
-private:
-    int fd = -1;
-};
+std::string folderOf(const std::string& path) { return directoryOf(path); }
 
-// A second name for the file at `target`, beside it, so that it can be put
-// back after it was replaced. Empty when `target` does not exist or can not
-// be linked (then there is nothing, or no way, to put back).
-std::string linkBackup(const std::string& target) {
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A hard link beside the target.
+std::string makeBackup(const std::string& target) {
     struct stat status {};
     if (::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return "";
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -164,7 +164,7 @@ std::string linkBackup(const std::string& target) {
             backup += letters[(seed >> 33) % (sizeof letters - 1)];
         }
         if (::link(target.c_str(), backup.c_str()) == 0) {
-            platform::rememberTemporary(backup);
+            rememberTemporary(backup);
             return backup;
         }
         if (errno != EEXIST) return "";
@@ -172,51 +172,17 @@ std::string linkBackup(const std::string& target) {
     return "";
 }
 
-void removeBackup(const std::string& backup) {
-    if (backup.empty()) return;
-    ::unlink(backup.c_str());
-    platform::forgetTemporary(backup);
+// A plain rename over the target: on ext4, XFS and btrfs the new content
+// reaches the disk before the new name does.
+bool putInPlace(const std::string& temporary, const std::string& target) {
+    return ::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
-}  // namespace
-
-void commitTogether(const std::vector<StagedFile*>& files) {
-    if (files.empty()) return;
-    const platform::HeldSignals held;
-    const DirectoryLock lock(directoryOf(files.front()->name));
-
-    struct Done {
-        StagedFile* file;
-        std::string backup;  // the previous content, or empty when there was none
-        bool existed;
-    };
-    std::vector<Done> done;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        StagedFile& file = *files[i];
-        struct stat status {};
-        const bool existed = ::lstat(file.target.c_str(), &status) == 0;
-        // The last file needs no way back: nothing is renamed after it.
-        const std::string backup = i + 1 < files.size() ? linkBackup(file.target) : "";
-        if (::rename(file.temporaryName.c_str(), file.target.c_str()) != 0) {
-            removeBackup(backup);
-            for (auto undo = done.rbegin(); undo != done.rend(); ++undo) {
-                if (!undo->backup.empty()) {
-                    ::rename(undo->backup.c_str(), undo->file->target.c_str());
-                    platform::forgetTemporary(undo->backup);
-                } else if (!undo->existed) {
-                    ::unlink(undo->file->target.c_str());
-                }
-            }
-            fail(file.name, "it could not be opened for writing");
-        }
-        platform::forgetTemporary(file.temporaryName);
-        file.temporaryName.clear();
-        done.push_back({&file, backup, existed});
-    }
-    for (const Done& d : done) removeBackup(d.backup);
+void restore(const std::string& backup, const std::string& target) {
+    ::rename(backup.c_str(), target.c_str());
 }
 
-void replaceFileContents(const std::string& fileName, const void* data, std::size_t size) {
-    StagedFile file(fileName, data, size);
-    commitTogether({&file});
-}
+void remove(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace steps
+}  // namespace platform

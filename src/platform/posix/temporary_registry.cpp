@@ -1,4 +1,4 @@
-#include "platform/posix/temporary_registry.hpp"
+#include "platform/temporary_registry.hpp"
 
 #include <climits>
 #include <csignal>
@@ -19,16 +19,17 @@ volatile std::sig_atomic_t used[kSlots];
 
 }  // namespace
 
-bool rememberTemporary(const std::string& name) {
-    if (name.size() >= PATH_MAX) return false;
+// Fixed storage, no allocation, and every change made with the signals
+// held, so that a signal handler never sees half an entry.
+void rememberTemporary(const std::string& name) {
+    if (name.size() >= PATH_MAX) return;
     const HeldSignals held;
     for (int i = 0; i < kSlots; ++i) {
         if (used[i]) continue;
         std::memcpy(names[i], name.c_str(), name.size() + 1);
         used[i] = 1;
-        return true;
+        return;
     }
-    return false;
 }
 
 void forgetTemporary(const std::string& name) {
@@ -38,6 +39,7 @@ void forgetTemporary(const std::string& name) {
     }
 }
 
+// Async-signal-safe.
 void removeRememberedTemporaries() {
     for (int i = 0; i < kSlots; ++i) {
         if (used[i]) ::unlink(names[i]);

@@ -3,11 +3,13 @@
 #include "platform/staged_file.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
 #include "platform/windows/path_parts.hpp"
 #include "platform/windows/temporary_registry.hpp"
@@ -28,6 +30,12 @@ bool exists(const std::string& path) { return ::GetFileAttributesA(path.c_str())
 bool isDirectoryPath(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string fullPath(const std::string& path) {
+    std::vector<char> full(32768);
+    const DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return length == 0 || length >= full.size() ? path : std::string(full.data(), length);
 }
 
 // `name`, or when it is a symbolic link to an existing file, the file it
@@ -138,45 +146,37 @@ StagedFile::~StagedFile() {
     platform::forgetTemporary(temporaryName);
 }
 
-namespace {
+namespace platform {
+namespace steps {
 
-// A named mutex for one folder, so that runs committing into it take turns.
-// The name comes from the folder's identity (volume serial number and file
-// index), so every spelling of the folder gives the same one, and nothing is
-// created in the folder. Where the folder can not be opened, the commit goes
-// on without.
-class DirectoryLock {
-public:
-    explicit DirectoryLock(const std::string& directory) {
-        const UniqueHandle folder = platform::openForIdentity(directory.empty() ? "." : directory);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!folder.valid() || !::GetFileInformationByHandle(folder.get(), &info)) return;
-        char name[96];
-        std::snprintf(name, sizeof name, "Local\\glyphkiln-commit-%08lx-%08lx%08lx",
-                      static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                      static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
-        mutex = UniqueHandle(::CreateMutexA(nullptr, FALSE, name));
-        if (!mutex.valid()) return;
-        // An abandoned mutex (its holder ended) is owned all the same.
-        const DWORD result = ::WaitForSingleObject(mutex.get(), INFINITE);
-        owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    }
-    ~DirectoryLock() {
-        if (owned) ::ReleaseMutex(mutex.get());
-    }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
+// A named mutex for one folder. The name comes from the folder's identity
+// (volume serial number and file index), so every spelling of the folder
+// gives the same one, and nothing is created in the folder.
+std::shared_ptr<void> lockCommitsInto(const std::string& directory) {
+    const UniqueHandle folder = platform::openForIdentity(directory.empty() ? "." : directory);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder.valid() || !::GetFileInformationByHandle(folder.get(), &info)) return nullptr;
+    char name[96];
+    std::snprintf(name, sizeof name, "Local\\glyphkiln-commit-%08lx-%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+    const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) return nullptr;
+    // An abandoned mutex (its holder ended) is owned all the same.
+    const DWORD result = ::WaitForSingleObject(mutex, INFINITE);
+    const bool owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return std::shared_ptr<void>(mutex, [owned](void* held) {
+        if (owned) ::ReleaseMutex(static_cast<HANDLE>(held));
+        ::CloseHandle(static_cast<HANDLE>(held));
+    });
+}
 
-private:
-    UniqueHandle mutex{nullptr};
-    bool owned = false;
-};
+std::string folderOf(const std::string& path) { return directoryOf(path); }
 
-// A second name for the file at `target`, beside it, so that it can be put
-// back after it was replaced: a hard link where the file system has them,
-// a copy otherwise. Empty when `target` is not an existing file or no
-// second name could be made.
-std::string backupOf(const std::string& target) {
+bool exists(const std::string& path) { return ::exists(path); }
+
+// A hard link where the file system has them, a copy otherwise.
+std::string makeBackup(const std::string& target) {
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "";
     TemporaryNames names;
@@ -185,7 +185,7 @@ std::string backupOf(const std::string& target) {
         if (::CreateHardLinkA(backup.c_str(), target.c_str(), nullptr) ||
             (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS &&
              ::CopyFileA(target.c_str(), backup.c_str(), TRUE))) {
-            platform::rememberTemporary(backup);
+            rememberTemporary(backup);
             return backup;
         }
         if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) return "";
@@ -193,70 +193,25 @@ std::string backupOf(const std::string& target) {
     return "";
 }
 
-std::string fullPath(const std::string& path) {
-    std::vector<char> full(32768);
-    const DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    return length == 0 || length >= full.size() ? path : std::string(full.data(), length);
-}
-
-void removeBackup(const std::string& backup) {
-    if (backup.empty()) return;
-    ::DeleteFileA(backup.c_str());
-    platform::forgetTemporary(backup);
-}
-
-// Puts the staged content in the target's place. An existing target is
-// replaced with ReplaceFile, which keeps its attributes and access rights
-// (and refuses a read-only file); a new one is the temporary renamed.
-// (ReplaceFile is given full paths: Wine's fails on relative ones.)
-bool replaceTarget(const std::string& temporary, const std::string& target) {
-    // A folder that took the name after staging is never replaced.
+// An existing target is replaced with ReplaceFile, which keeps its
+// attributes and access rights (and refuses a read-only file); a new one
+// is the temporary renamed. (ReplaceFile is given full paths: Wine's fails
+// on relative ones.) A folder that took the name after staging is never
+// replaced.
+bool putInPlace(const std::string& temporary, const std::string& target) {
     if (isDirectoryPath(target)) return false;
-    if (exists(target)) {
+    if (::exists(target)) {
         return ::ReplaceFileA(fullPath(target).c_str(), fullPath(temporary).c_str(), nullptr,
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     }
     return ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-}  // namespace
-
-void commitTogether(const std::vector<StagedFile*>& files) {
-    if (files.empty()) return;
-    const platform::HeldSignals held;
-    const DirectoryLock lock(directoryOf(files.front()->name));
-
-    struct Done {
-        StagedFile* file;
-        std::string backup;  // the previous content, or empty when there was none
-        bool existed;
-    };
-    std::vector<Done> done;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        StagedFile& file = *files[i];
-        const bool existed = exists(file.target);
-        // The last file needs no way back: nothing is renamed after it.
-        const std::string backup = i + 1 < files.size() ? backupOf(file.target) : "";
-        if (!replaceTarget(file.temporaryName, file.target)) {
-            removeBackup(backup);
-            for (auto undo = done.rbegin(); undo != done.rend(); ++undo) {
-                if (!undo->backup.empty()) {
-                    ::MoveFileExA(undo->backup.c_str(), undo->file->target.c_str(), MOVEFILE_REPLACE_EXISTING);
-                    platform::forgetTemporary(undo->backup);
-                } else if (!undo->existed) {
-                    ::DeleteFileA(undo->file->target.c_str());
-                }
-            }
-            fail(file.name, "it could not be opened for writing");
-        }
-        platform::forgetTemporary(file.temporaryName);
-        file.temporaryName.clear();
-        done.push_back({&file, backup, existed});
-    }
-    for (const Done& d : done) removeBackup(d.backup);
+void restore(const std::string& backup, const std::string& target) {
+    ::MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-void replaceFileContents(const std::string& fileName, const void* data, std::size_t size) {
-    StagedFile file(fileName, data, size);
-    commitTogether({&file});
-}
+void remove(const std::string& path) { ::DeleteFileA(path.c_str()); }
+
+}  // namespace steps
+}  // namespace platform

@@ -1,17 +1,11 @@
-// The temporary files of the run that exist right now, where the console
-// control handler (which Windows runs on a thread of its own) can remove
-// them. Every change happens while the control handler is held off.
+// The Windows side of the temporary file registry: the console control
+// handler runs on a thread of its own, so every change to the registry, and
+// the handler's removal, happen under one lock.
 #pragma once
 
-#include <string>
+#include "platform/temporary_registry.hpp"
 
 namespace platform {
-
-void rememberTemporary(const std::string& name);
-void forgetTemporary(const std::string& name);
-
-// Removes every remembered file; the caller holds the control handler off.
-void removeRememberedTemporaries();
 
 // The lock that HeldSignals takes and the control handler waits for; it is
 // recursive, so held sections nest.
