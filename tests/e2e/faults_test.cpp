@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,28 @@ bool signalOnEvent(std::uint32_t mask, const std::string& prefix, pid_t pid, int
 // event, signals it before it gets much further.
 void slowChild() { ::setpriority(PRIO_PROCESS, 0, 19); }
 
+struct SignalledRun {
+    bool sent = false;  // the event came and the signal was sent
+    Ending ending;
+};
+
+// Runs glyphkiln slowly on atlas.txt in `dir` and sends `signal` on the first
+// event of `mask` in `dir` whose name starts with `prefix`.
+SignalledRun runSignalledOn(const ScratchDir& dir, std::uint32_t mask, const std::string& prefix,
+                            int signal) {
+    const int inotify = ::inotify_init1(IN_CLOEXEC);
+    if (inotify < 0) throw std::runtime_error("inotify_init1 failed");
+    ::inotify_add_watch(inotify, dir.path().c_str(), mask);
+    const int out = devNull();
+    const pid_t pid = start(dir, "1", out, slowChild);
+    ::close(out);
+    SignalledRun run;
+    run.sent = signalOnEvent(mask, prefix, pid, signal, inotify);
+    ::close(inotify);
+    run.ending = waitForEnding(pid);
+    return run;
+}
+
 class Faults : public ::testing::Test {
 protected:
     // Big enough that writing the image takes milliseconds.
@@ -188,16 +211,9 @@ TEST_F(Faults, EndingSignalWhileWritingLeavesNoTemporary) {
             ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
             const Pair old = pairIn(dir);
             dir.write("atlas.txt", configuration);
-            const int inotify = ::inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(inotify, 0);
-            ::inotify_add_watch(inotify, dir.path().c_str(), IN_CREATE);
-            const int out = devNull();
-            const pid_t pid = start(dir, "1", out, slowChild);
-            ::close(out);
-            const bool sent = signalOnEvent(IN_CREATE, ".glyphkiln-", pid, signal, inotify);
-            ::close(inotify);
-            const Ending ending = waitForEnding(pid);
-            EXPECT_TRUE(sent);
+            const SignalledRun run = runSignalledOn(dir, IN_CREATE, ".glyphkiln-", signal);
+            const Ending& ending = run.ending;
+            EXPECT_TRUE(run.sent);
             EXPECT_FALSE(hasTemporary(dir));
             const Pair onDisk = pairIn(dir);
             if (ending.signal == signal && onDisk == old) {
@@ -222,15 +238,9 @@ TEST_F(Faults, SignalDuringTheCommitWaitsForTheWholePair) {
         dir.write("atlas.txt", oldConfiguration);
         ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
         dir.write("atlas.txt", configuration);
-        const int inotify = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(inotify, 0);
-        ::inotify_add_watch(inotify, dir.path().c_str(), IN_MOVED_TO);
-        const int out = devNull();
-        const pid_t pid = start(dir, "1", out, slowChild);
-        ::close(out);
-        EXPECT_TRUE(signalOnEvent(IN_MOVED_TO, "atlasAtlas.ovx", pid, SIGTERM, inotify));
-        ::close(inotify);
-        const Ending ending = waitForEnding(pid);
+        const SignalledRun run = runSignalledOn(dir, IN_MOVED_TO, "atlasAtlas.ovx", SIGTERM);
+        const Ending& ending = run.ending;
+        EXPECT_TRUE(run.sent);
         if (ending.signal == SIGTERM) ++hits;
         EXPECT_TRUE(pairIn(dir) == expected);
         EXPECT_FALSE(hasTemporary(dir));
