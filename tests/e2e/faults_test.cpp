@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "e2e/output_pair.hpp"
 #include "e2e/run_binary.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
@@ -34,36 +35,12 @@ namespace {
 using support_test::readBytes;
 using support_test::ScratchDir;
 
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-
-struct Pair {
-    std::string image, descriptor;
-    bool operator==(const Pair& other) const {
-        return image == other.image && descriptor == other.descriptor;
-    }
-};
-
-Pair pairIn(const ScratchDir& dir) {
-    return {readBytes(dir / "atlasAtlas.ovx"), readBytes(dir / "atlas.ovx")};
-}
-
-bool hasTemporary(const ScratchDir& dir) {
-    for (const std::string& name : dir.entries()) {
-        if (name.rfind(".glyphkiln-", 0) == 0) return true;
-    }
-    return false;
-}
-
-// The pair a run of `configuration` with `padding` writes, made in a
-// directory of its own.
-Pair referencePair(const std::string& configuration, const std::string& padding) {
-    const ScratchDir dir;
-    dir.write("atlas.txt", configuration);
-    const e2e::Result result = e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", padding});
-    EXPECT_EQ(result.status, 0) << result.out;
-    return pairIn(dir);
-}
+using e2e::hasTemporary;
+using e2e::kMono;
+using e2e::kSans;
+using e2e::Pair;
+using e2e::pairIn;
+using e2e::referencePair;
 
 // Starts glyphkiln on atlas.txt in `dir`, its standard output on `out`;
 // `prepare` runs in the child before the program starts (async-signal-safe

@@ -71,22 +71,22 @@ inline HANDLE createOutputFile(const std::string& name) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs `program` (with `name` as argv[0]) in `workingDirectory` (the
-// current one when empty), without a console window of its own, standard
-// input empty, standard output and standard error each captured to a file.
-inline ProgramResult runCaptured(const std::string& program, const std::string& name,
-                                 const std::string& workingDirectory,
-                                 const std::vector<std::string>& arguments) {
-    const ScratchDir capture;
-    const std::string outFile = capture / "stdout";
-    const std::string errFile = capture / "stderr";
-    ProgramResult result;
-    {
+// A program started with standard input empty and standard output and
+// standard error each captured to a file, until finish() has waited for it.
+// Only the child holds the capture files' handles, so a second program
+// started meanwhile does not inherit them.
+class RunningProgram {
+public:
+    // Starts `program` (with `name` as argv[0]) in `workingDirectory` (the
+    // current one when empty), without a console window of its own.
+    RunningProgram(const std::string& program, const std::string& name, const std::string& workingDirectory,
+                   const std::vector<std::string>& arguments)
+        : outFile_(capture_ / "stdout"), errFile_(capture_ / "stderr") {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const TestHandle in(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                           OPEN_EXISTING, 0, nullptr));
-        const TestHandle out(createOutputFile(outFile));
-        const TestHandle err(createOutputFile(errFile));
+        const TestHandle out(createOutputFile(outFile_));
+        const TestHandle err(createOutputFile(errFile_));
         if (out.get() == INVALID_HANDLE_VALUE || err.get() == INVALID_HANDLE_VALUE) {
             throw std::runtime_error("cannot create the capture files");
         }
@@ -100,20 +100,48 @@ inline ProgramResult runCaptured(const std::string& program, const std::string& 
         startup.hStdOutput = out.get();
         startup.hStdError = err.get();
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                              nullptr, workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+        if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                              workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
                               &process)) {
             throw std::runtime_error("cannot start " + program);
         }
-        const TestHandle child(process.hProcess);
-        const TestHandle thread(process.hThread);
-        ::WaitForSingleObject(child.get(), INFINITE);
-        DWORD code = 0;
-        if (::GetExitCodeProcess(child.get(), &code)) result.status = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        process_ = process.hProcess;
     }
-    result.out = withUnixLineEnds(readBytes(outFile));
-    result.err = withUnixLineEnds(readBytes(errFile));
-    return result;
+    ~RunningProgram() {
+        if (process_ != nullptr) {
+            ::WaitForSingleObject(process_, INFINITE);
+            ::CloseHandle(process_);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Waits for the program to end; its exit status and what it wrote.
+    ProgramResult finish() {
+        ProgramResult result;
+        ::WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process_, &code)) result.status = static_cast<int>(code);
+        ::CloseHandle(process_);
+        process_ = nullptr;
+        result.out = withUnixLineEnds(readBytes(outFile_));
+        result.err = withUnixLineEnds(readBytes(errFile_));
+        return result;
+    }
+
+private:
+    const ScratchDir capture_;
+    const std::string outFile_;
+    const std::string errFile_;
+    HANDLE process_ = nullptr;
+};
+
+// Runs `program` as RunningProgram starts it and waits for it to end.
+inline ProgramResult runCaptured(const std::string& program, const std::string& name,
+                                 const std::string& workingDirectory,
+                                 const std::vector<std::string>& arguments) {
+    return RunningProgram(program, name, workingDirectory, arguments).finish();
 }
 
 }  // namespace support_test
