@@ -90,16 +90,17 @@ windows: windows-deps
 # prefix is made), and the tests run one at a time: a server that ended
 # between two tests while the next one connected, and Wine programs started
 # side by side, made tests fail or hang now and then. So each takes a fraction
-# of a second instead of seconds.
+# of a second instead of seconds. The server and the tests run under Xvfb, so
+# that a test can make a console window and read its attributes back.
 WINE_ENV = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix
 test-windows: deps windows
 	$(MAKE) build
 	scripts/wine-run $(WINDOWS_DIR)/glyphkiln.exe --version >/dev/null
 	-$(WINE_ENV) wineserver -k
-	$(WINE_ENV) wineserver -p
-	$(WINE_ENV) timeout 120 scripts/wine-run $(WINDOWS_DIR)/glyphkiln.exe --version >/dev/null
-	cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 120; status=$$?; \
-		$(WINE_ENV) wineserver -k; exit $$status
+	$(WINE_ENV) xvfb-run -a sh -c 'wineserver -p && \
+		timeout 120 scripts/wine-run $(WINDOWS_DIR)/glyphkiln.exe --version >/dev/null && \
+		cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 120; status=$$?; \
+		wineserver -k; exit $$status'
 
 # Builds only what it runs: the program and the inspector.
 demo: deps configure

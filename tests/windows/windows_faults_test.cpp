@@ -1,7 +1,7 @@
 // Windows only: concurrent runs writing the same names. The pair of output
 // files on disk is always the pair of one run, and no temporary file is left.
-// (Console control events can not be sent here: under Wine, without a real
-// console, GenerateConsoleCtrlEvent fails.)
+// (Console control events can not be sent here: Wine's GenerateConsoleCtrlEvent
+// fails with an invalid handle, with or without a console window.)
 #include <gtest/gtest.h>
 
 #include <memory>
