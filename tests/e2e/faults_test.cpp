@@ -227,25 +227,14 @@ TEST_F(Faults, SignalDuringTheCommitWaitsForTheWholePair) {
 
 // Two runs writing the same names at once: one pair wins whole.
 TEST_F(Faults, ConcurrentRunsLeaveOneRunsPair) {
-    const std::string shared = kSans + " 40\n" + kMono + " 30\n";
-    const Pair first = referencePair(shared, "0");
-    const Pair second = referencePair(shared, "5");
-    ASSERT_FALSE(first.image == second.image);
-    ASSERT_FALSE(first.descriptor == second.descriptor);
-    const ScratchDir dir;
-    dir.write("atlas.txt", shared);
-    for (int round = 0; round < 30; ++round) {
-        SCOPED_TRACE(round);
+    e2e::checkConcurrentRuns([](const ScratchDir& dir) {
         const int out = devNull();
         const pid_t a = start(dir, "0", out);
         const pid_t b = start(dir, "5", out);
         ::close(out);
-        EXPECT_EQ(waitForEnding(a).status, 0);
-        EXPECT_EQ(waitForEnding(b).status, 0);
-        const Pair onDisk = pairIn(dir);
-        EXPECT_TRUE(onDisk == first || onDisk == second);
-        EXPECT_FALSE(hasTemporary(dir));
-    }
+        const int first = waitForEnding(a).status;
+        return std::make_pair(first, waitForEnding(b).status);
+    });
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "e2e/run_binary.hpp"
 #include "support/scratch_dir.hpp"
@@ -41,6 +43,30 @@ inline Pair referencePair(const std::string& configuration, const std::string& p
     const Result result = runGlyphkiln(dir.path().string(), {"atlas.txt", padding});
     EXPECT_EQ(result.status, 0) << result.out;
     return pairIn(dir);
+}
+
+// Two runs writing the same names at once, 30 times over: `runBoth` starts
+// glyphkiln on atlas.txt in the folder with paddings 0 and 5 at once and
+// returns their exit statuses. Both succeed, and the pair on disk is always
+// the whole pair of one of them, with no temporary left.
+inline void checkConcurrentRuns(
+    const std::function<std::pair<int, int>(const support_test::ScratchDir&)>& runBoth) {
+    const std::string shared = kSans + " 40\n" + kMono + " 30\n";
+    const Pair first = referencePair(shared, "0");
+    const Pair second = referencePair(shared, "5");
+    ASSERT_FALSE(first.image == second.image);
+    ASSERT_FALSE(first.descriptor == second.descriptor);
+    const support_test::ScratchDir dir;
+    dir.write("atlas.txt", shared);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const std::pair<int, int> statuses = runBoth(dir);
+        EXPECT_EQ(statuses.first, 0);
+        EXPECT_EQ(statuses.second, 0);
+        const Pair onDisk = pairIn(dir);
+        EXPECT_TRUE(onDisk == first || onDisk == second);
+        EXPECT_FALSE(hasTemporary(dir));
+    }
 }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -19,13 +20,6 @@ namespace {
 using support_test::RunningProgram;
 using support_test::ScratchDir;
 
-using e2e::hasTemporary;
-using e2e::kMono;
-using e2e::kSans;
-using e2e::Pair;
-using e2e::pairIn;
-using e2e::referencePair;
-
 std::unique_ptr<RunningProgram> startIn(const ScratchDir& dir, const std::string& padding) {
     return std::make_unique<RunningProgram>(GLYPHKILN_BINARY, "glyphkiln", dir.path().string(),
                                             std::vector<std::string>{"atlas.txt", padding});
@@ -33,23 +27,12 @@ std::unique_ptr<RunningProgram> startIn(const ScratchDir& dir, const std::string
 
 // Two runs writing the same names at once commit one after the other.
 TEST(WindowsFaults, ConcurrentRunsLeaveOneRunsPair) {
-    const std::string shared = kSans + " 40\n" + kMono + " 30\n";
-    const Pair first = referencePair(shared, "0");
-    const Pair second = referencePair(shared, "5");
-    ASSERT_FALSE(first.image == second.image);
-    ASSERT_FALSE(first.descriptor == second.descriptor);
-    const ScratchDir dir;
-    dir.write("atlas.txt", shared);
-    for (int round = 0; round < 30; ++round) {
-        SCOPED_TRACE(round);
+    e2e::checkConcurrentRuns([](const ScratchDir& dir) {
         const auto a = startIn(dir, "0");
         const auto b = startIn(dir, "5");
-        EXPECT_EQ(a->finish().status, 0);
-        EXPECT_EQ(b->finish().status, 0);
-        const Pair onDisk = pairIn(dir);
-        EXPECT_TRUE(onDisk == first || onDisk == second);
-        EXPECT_FALSE(hasTemporary(dir));
-    }
+        const int first = a->finish().status;
+        return std::make_pair(first, b->finish().status);
+    });
 }
 
 }  // namespace
