@@ -1,7 +1,7 @@
 // Windows only: concurrent runs writing the same names. The pair of output
 // files on disk is always the pair of one run, and no temporary file is left.
-// (Console control events can not be sent here: Wine's GenerateConsoleCtrlEvent
-// fails with an invalid handle, with or without a console window.)
+// (Ctrl-C is checked from outside, by scripts/check-wine-ctrl-c: Wine's
+// GenerateConsoleCtrlEvent fails here, with or without a console window.)
 #include <gtest/gtest.h>
 
 #include <memory>

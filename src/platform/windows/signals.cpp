@@ -12,12 +12,18 @@ namespace platform {
 namespace {
 
 // Runs on a thread of its own. It keeps the lock, so nothing new is staged
-// or renamed after the cleanup, and returns FALSE so that the next handler
-// (in the end the system's, which ends the process) does what it would have
-// done.
-BOOL WINAPI removeTemporariesAndEnd(DWORD /*event*/) {
+// or renamed after the cleanup. Ctrl-C and Ctrl-Break then end the process
+// with STATUS_CONTROL_C_EXIT, as Windows' own handler does, but here: not
+// every implementation's handler gives that status (Wine's ends the process
+// with 0, which would read as success). For the other events (a closed
+// console, log off, shut down) it returns FALSE, and the system ends the
+// process as it would have.
+BOOL WINAPI removeTemporariesAndEnd(DWORD event) {
     holdControlEvents();
     removeRememberedTemporaries();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    }
     return FALSE;
 }
 
