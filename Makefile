@@ -1,27 +1,37 @@
-# Drives the CMake build. `make` builds, `make test` builds and runs every
-# test, `make demo` builds and runs the program on the bundled example.
+# Drives the CMake build. `make` builds the programs, `make test` builds
+# and runs every test, `make demo` builds and runs the program on the
+# bundled example. Each target that installs runs scripts/install-deps
+# with its own list (build, test, fuzz, bench or package).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
-# Everything the Makefile's targets use, with warnings as errors.
-PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
+# The programs, with warnings as errors.
+PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON
+# The tests and benchmarks, turned on in the same build directory by the
+# targets that use them (and staying on there for later builds).
+TEST_FLAGS = -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure deps test test-sanitize fuzz bench demo clean windows-deps windows test-windows
+.PHONY: all build configure configure-tests deps test test-sanitize fuzz bench demo clean windows-deps windows test-windows
 
 all: build
 
+# Everything the tests use (scripts/install-deps test).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS) $(CMAKE_FLAGS)
 
 configure: $(BUILD_DIR)/build.ninja
 
+configure-tests: configure
+	cmake -S . -B $(BUILD_DIR) $(PROJECT_FLAGS) $(TEST_FLAGS) $(CMAKE_FLAGS)
+
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: deps
+	$(MAKE) configure-tests
 	$(MAKE) build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -34,7 +44,7 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omi
 # configure themselves (the reader's install test) link the sanitizers too.
 test-sanitize: deps
 	CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
-		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(PROJECT_FLAGS) $(CMAKE_FLAGS)
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(PROJECT_FLAGS) $(TEST_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -44,7 +54,8 @@ test-sanitize: deps
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_COMPILER=clang++ -DGLYPHKILN_WERROR=ON -DGLYPHKILN_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
@@ -52,7 +63,10 @@ fuzz: deps
 
 # glyphkiln against the FreeType floor on generated workloads, and the
 # placement microbenchmarks; BENCH_RUNS timed runs of each (default 7).
-bench: deps
+bench:
+	@scripts/install-deps bench
+	$(MAKE) configure
+	cmake -S . -B $(BUILD_DIR) -DGLYPHKILN_BENCH=ON
 	$(MAKE) build
 	bench/run-bench $(BUILD_DIR)
 
@@ -103,7 +117,9 @@ test-windows: deps windows
 		wineserver -k; exit $$status'
 
 # Builds only what it runs: the program and the inspector.
-demo: deps configure
+demo:
+	@scripts/install-deps build
+	$(MAKE) configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target glyphkiln glyphkiln-inspect
 	cd example && ../$(BUILD_DIR)/glyphkiln fonts.txt 2
 	@echo
@@ -120,7 +136,8 @@ demo: deps configure
 PACKAGE_DIR ?= build-package
 .PHONY: package
 
-package: deps
+package:
+	@scripts/install-deps package
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 		-DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
