@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "output/atlas_writer.hpp"
+#include "output/byte_writer.hpp"
 #include "output/glyph_placement.hpp"
 #include "support/glyph_records.hpp"
 #include "support/scratch_dir.hpp"
@@ -130,6 +132,16 @@ inline std::string sampleDescriptor(const std::string& imageFileName) {
            record('A', 0, 0, 3, 2, 0, 2, 4) +                //
            nameField("Tiny Bold8") + "\x01" +                //
            record('x', 0, 3, 2, 2, 1, 2, 3);
+}
+
+// The bytes of an encoded file as a string, for comparing with the above.
+inline std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The sample layout checked: the glyph table the encoders get.
+inline std::vector<DescriptorSet> checkedSample(Layout& layout, bool raw) {
+    sampleLayout(layout);
+    return checkAtlasOutput(kSampleWidth, kSampleHeight, "fonts", layout.placements,
+                            layout.registryOrder(), raw);
 }
 
 using support_test::ScratchDir;

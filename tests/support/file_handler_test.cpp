@@ -89,7 +89,7 @@ TEST(TextFileReader, ReadErrorNamesTheFileAndEndsReading) {
     std::string line;
     try {
         reader.readLine(line);
-        FAIL() << "reading a directory succeeded";
+        FAIL() << "reading " << name << " succeeded";
     } catch (const std::exception& e) {
         EXPECT_EQ(e.what(), "File [" + name + "] zor::TextFileReader::readLine can not read from file");
     }

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include "../../reader/path_parts.hpp"
 #include "platform/staged_file.hpp"
 #include "platform/windows/path_parts.hpp"
 #include "support/failure.hpp"
@@ -20,8 +19,8 @@ struct FolderCase {
     std::string folder;
 };
 
-// The staged file's folder and the reader's "beside the descriptor" use
-// the same rule.
+// The staged file's folder; the reader's "beside the descriptor" uses the
+// same rule (tests/reader/path_parts_test.cpp).
 TEST(WindowsPaths, FolderPartAcceptsBothSeparatorsAndADrive) {
     const FolderCase cases[] = {
         {"C:\\atlas\\fonts.ovx", "C:\\atlas\\"},   {"C:/atlas/fonts.ovx", "C:/atlas/"},
@@ -32,7 +31,6 @@ TEST(WindowsPaths, FolderPartAcceptsBothSeparatorsAndADrive) {
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(platform::directoryOf(c.path), c.folder);
-        EXPECT_EQ(c.path.substr(0, glyphkiln::detail::folderPartLength(c.path)), c.folder);
     }
 }
 

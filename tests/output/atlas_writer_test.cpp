@@ -13,7 +13,7 @@
 
 #include "output/atlas_writer.hpp"
 #include "output/write_failure_message.hpp"
-#include "platform/staged_file.hpp"
+#include "platform/write_failure.hpp"
 #include "output_fixture.hpp"
 
 namespace output_test {
@@ -251,20 +251,6 @@ TEST(SaveAtlas, FailedWriteIsReportedAndLeavesNoTrace) {
 }
 
 #endif
-
-TEST(ReplaceFileContents, WritesEmptyAndRelativeFiles) {
-    ScratchDir dir;
-    struct WorkingDirectory {
-        const std::filesystem::path saved = std::filesystem::current_path();
-        ~WorkingDirectory() { std::filesystem::current_path(saved); }
-    } restore;
-    std::filesystem::current_path(dir.path());
-    replaceFileContents("plain", "", 0);
-    replaceFileContents("plain2", "abc", 3);
-    EXPECT_EQ(readBytes(dir / "plain"), "");
-    EXPECT_EQ(readBytes(dir / "plain2"), "abc");
-    EXPECT_EQ(dir.entries(), (std::set<std::string>{"plain", "plain2"}));
-}
 
 }  // namespace
 }  // namespace output_test

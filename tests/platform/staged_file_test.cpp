@@ -1,9 +1,11 @@
-// Replacing an existing output file must behave exactly like a rename over
-// it, whichever way the file system is asked to do it: the new bytes under
-// the name, nothing left beside it, and other names of the old file alone.
+// Staged files and their replacement. Replacing an existing output file
+// must behave exactly like a rename over it, whichever way the file system
+// is asked to do it: the new bytes under the name, nothing left beside it,
+// and other names of the old file alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/staged_file.hpp"
@@ -115,6 +117,22 @@ TEST(CommitTogether, FailedSecondRenamePutsTheFirstBack) {
         }
         EXPECT_EQ(entriesIn(dir.path()), firstExisted ? 2u : 1u);
     }
+}
+
+// Relative names land in the working directory; empty contents make an
+// empty file.
+TEST(ReplaceFileContents, WritesEmptyAndRelativeFiles) {
+    const ScratchDir dir;
+    struct WorkingDirectory {
+        const std::filesystem::path saved = std::filesystem::current_path();
+        ~WorkingDirectory() { std::filesystem::current_path(saved); }
+    } restore;
+    std::filesystem::current_path(dir.path());
+    replaceFileContents("plain", "", 0);
+    replaceFileContents("plain2", "abc", 3);
+    EXPECT_EQ(readBytes(dir / "plain"), "");
+    EXPECT_EQ(readBytes(dir / "plain2"), "abc");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"plain", "plain2"}));
 }
 
 }  // namespace
