@@ -18,7 +18,7 @@ std::vector<DescriptorSet> checkAtlasOutput(std::uint64_t width, std::uint64_t h
     if (!rawOutput) {
         checkNameField(imageFileName(baseName, rawOutput), "the image file name ", descriptorName);
     }
-    return buildDescriptor(placements, sets, sets.size(), descriptorName);
+    return buildDescriptor(placements, sets, descriptorName);
 }
 
 namespace {

@@ -72,12 +72,9 @@ void checkNameField(const std::string& name, const char* what, const std::string
 
 std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& placements,
                                            const std::vector<const zor::GlyphSet*>& sets,
-                                           std::uint64_t setCount,
                                            const std::string& descriptorName) {
-    // A caller giving more sets than it counts is held to the same limit.
-    setCount = std::max<std::uint64_t>(setCount, sets.size());
-    if (setCount > kMaxGlyphSets) {
-        refuse(descriptorName, "too many font faces stored (" + std::to_string(setCount) + ").  " +
+    if (sets.size() > kMaxGlyphSets) {
+        refuse(descriptorName, "too many font faces stored (" + std::to_string(sets.size()) + ").  " +
                                    kVersion() + " files only supports up to 255 font faces per file");
     }
     std::vector<DescriptorSet> result;

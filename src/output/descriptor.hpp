@@ -30,12 +30,17 @@ struct DescriptorGlyph {
 
 struct DescriptorSet {
     std::string name;
-    std::vector<DescriptorGlyph> glyphs;  // in the order of the grouping exchange
+    std::vector<DescriptorGlyph> glyphs;  // in the order groupPlacements leaves them
 };
 
 // Moves every placement in [first, last) for which `belongs` holds to the
 // front of the range by exchanging the first one that does not belong with
 // the last one that does, and so on inward. Returns the end of that run.
+//
+// This exchange makes the glyph order of both descriptor forms: each set's
+// glyphs are listed in the order it leaves them, which is no sort and no
+// stable partition, but the order every stored file has always had and the
+// files are compared with byte for byte, so it must stay exactly as it is.
 template <typename Iterator, typename Predicate>
 Iterator groupPlacements(Iterator first, Iterator last, Predicate belongs) {
     for (;;) {
@@ -58,13 +63,11 @@ void checkAtlasSize(std::uint64_t width, std::uint64_t height, const std::string
 // "the font face name " or "the image file name ".
 void checkNameField(const std::string& name, const char* what, const std::string& descriptorName);
 
-// Groups `placements` set by set (`sets` in registry order; `setCount`
-// glyph sets in all) and checks every count, name and field, in the order
-// they are written, with the message prefix "can not create " +
-// descriptorName + " file because ". The grouping runs groupPlacements
-// over a copy of `placements`, set after set, each from the end of the
-// run before.
+// Groups `placements` set by set (`sets` in registry order) and checks
+// every count, name and field, in the order they are written, with the
+// message prefix "can not create " + descriptorName + " file because ".
+// The grouping runs groupPlacements over a copy of `placements`, set after
+// set, each from the end of the run before.
 std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& placements,
                                            const std::vector<const zor::GlyphSet*>& sets,
-                                           std::uint64_t setCount,
                                            const std::string& descriptorName);

@@ -1,10 +1,17 @@
-// The limits of the output formats, the order in which they are checked,
-// and the grouping of placements into sets.
+// The glyph table: the limits of the output formats, the order in which
+// they are checked, and the grouping of placements into sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "output/atlas_writer.hpp"
+#include "output/descriptor.hpp"
 #include "output_fixture.hpp"
 
 namespace output_test {
@@ -345,6 +352,79 @@ TEST(Grouping, SetsOfEqualNamesKeepTheirOwnGlyphs) {
     ASSERT_EQ(table[1].glyphs.size(), 2u);
     EXPECT_EQ(table[1].glyphs[0].character, 'x');
     EXPECT_EQ(table[1].glyphs[1].character, 'y');
+}
+
+TEST(Grouping, GlyphOrderOfThreeSetsIsPinned) {
+    // Placed as a d g b e c h f: set A holds a b c, B d e f, C g h, in this
+    // registry order. A's pass swaps c forward over d, then b over g; B's
+    // pass swaps f over g; C's run is what is left, as it is.
+    Layout layout;
+    zor::GlyphSet& a = layout.addSet("A Regular8");
+    zor::GlyphSet& b = layout.addSet("B Regular8");
+    zor::GlyphSet& c = layout.addSet("C Regular8");
+    int x = 0;
+    for (const auto& [set, character] : {std::pair<zor::GlyphSet*, char>{&a, 'a'}, {&b, 'd'},
+                                         {&c, 'g'}, {&a, 'b'}, {&b, 'e'}, {&a, 'c'},
+                                         {&c, 'h'}, {&b, 'f'}}) {
+        layout.addGlyph(*set, character, 1, 1, x++, 0);
+    }
+    std::string order;
+    for (const DescriptorSet& set : buildDescriptor(layout.placements, layout.registryOrder(), "d.ovx")) {
+        for (const DescriptorGlyph& glyph : set.glyphs) order += static_cast<char>(glyph.character);
+        order += '|';
+    }
+    EXPECT_EQ(order, "acb|fed|hg|");
+}
+
+// buildDescriptor groups the placements set by set, many sets of repeated
+// names over long arrays; its glyph order must be exactly that of
+// groupPlacements applied set by set, each pass from the end of the last
+// run, and the placements it is given stay as they were.
+TEST(DescriptorGrouping, SameOrderAsTheExchangeSetBySetLeavingTheInputAlone) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t setCount = 1 + random() % 255;
+        std::vector<std::unique_ptr<zor::GlyphSet>> owned;
+        std::vector<const zor::GlyphSet*> sets;
+        for (std::size_t s = 0; s < setCount; ++s) {
+            owned.push_back(std::make_unique<zor::GlyphSet>());
+            owned.back()->name = "Set" + std::to_string(s % 7);  // names repeat, as they may
+            sets.push_back(owned.back().get());
+        }
+        // Up to 255 glyphs per set, every set at least one, spread at random
+        // or in long runs.
+        std::vector<zor::GlyphData> glyphs(setCount * (1 + random() % 40));
+        std::vector<GlyphPlacement> placements;
+        const bool runs = round % 3 == 0;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            const std::size_t s = i < setCount ? i : runs ? (i * setCount / glyphs.size()) : random() % setCount;
+            glyphs[i].character = static_cast<std::uint8_t>(i);
+            placements.push_back({i % 50, i % 30, &glyphs[i], sets[s]});
+        }
+        std::shuffle(placements.begin(), placements.end(), random);
+        if (!runs) std::shuffle(placements.begin(), placements.end(), random);
+
+        const std::vector<GlyphPlacement> given = placements;
+        std::vector<GlyphPlacement> expected = placements;
+        auto start = expected.begin();
+        for (const zor::GlyphSet* set : sets) {
+            start = groupPlacements(start, expected.end(),
+                                    [set](const GlyphPlacement& p) { return p.set == set; });
+        }
+        const std::vector<DescriptorSet> table = buildDescriptor(placements, sets, "d.ovx");
+        ASSERT_EQ(placements.size(), expected.size());
+        std::size_t k = 0;
+        for (std::size_t s = 0; s < table.size(); ++s) {
+            for (const DescriptorGlyph& g : table[s].glyphs) {
+                ASSERT_EQ(g.character, expected[k].glyph->character) << "round " << round;
+                ++k;
+            }
+        }
+        ASSERT_EQ(k, expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            ASSERT_EQ(placements[i].glyph, given[i].glyph) << "round " << round << ", entry " << i;
+        }
+    }
 }
 
 }  // namespace
