@@ -21,26 +21,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "app/config_file.hpp"
+#include "fonts/freetype_handles.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_file.hpp"
 
 namespace {
-
-struct LibraryCloser {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryCloser>;
-using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
 // The distinct bytes of `characters` in ascending order; 32..126 when empty.
 std::vector<std::uint8_t> charactersOf(const std::string& characters) {
@@ -94,7 +85,7 @@ std::size_t rasterise(FT_Library library, const FontInfo& font, FontFile& file,
                            &rawFace) != 0) {
         throw std::runtime_error("FT_New_Face failed for " + request);
     }
-    const FaceHandle face(rawFace);
+    const FreeTypeFaceHandle face(rawFace);
     if (FT_Set_Pixel_Sizes(face.get(), 0, font.pixelSize) != 0) {
         throw std::runtime_error("FT_Set_Pixel_Sizes failed for " + request);
     }
@@ -138,9 +129,8 @@ int main(int argc, char** argv) {
     }
     try {
         const std::vector<FontInfo> fonts = parseConfigFile(argv[1]);
-        FT_Library rawLibrary = nullptr;
-        if (FT_Init_FreeType(&rawLibrary) != 0) throw std::runtime_error("FT_Init_FreeType failed");
-        const LibraryHandle library(rawLibrary);
+        const InitFreeTypeHandle library = initFreeType();
+        if (!library) throw std::runtime_error("FT_Init_FreeType failed");
         std::vector<std::vector<std::uint8_t>> bitmaps;
         std::size_t glyphs = 0;
         FontFile file;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <ft2build.h>
@@ -18,6 +17,7 @@
 
 #include "atlas/layout.hpp"
 #include "fonts/font_loader.hpp"
+#include "fonts/freetype_handles.hpp"
 #include "output/atlas_image.hpp"
 #include "output/atlas_writer.hpp"
 #include "output/container_format.hpp"
@@ -31,18 +31,13 @@ constexpr std::uint64_t kPixelBudget = 16u << 20;
 constexpr std::uint64_t kImageBudget = 64u << 20;
 
 FT_Library library() {
-    static FT_Library instance = [] {
-        FT_Library created = nullptr;
-        if (FT_Init_FreeType(&created) != 0) std::abort();
+    static const InitFreeTypeHandle instance = [] {
+        InitFreeTypeHandle created = initFreeType();
+        if (!created) std::abort();
         return created;
     }();
-    return instance;
+    return instance.get();
 }
-
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
 // 16 pixels, or the first strike of a bitmap font that has no such size.
 bool setSomeSize(FT_Face face, std::uint32_t& pixelSize) {
@@ -89,7 +84,7 @@ void layOutAndEncode(zor::GlyphSet& set) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FT_Face rawFace = nullptr;
     if (FT_New_Memory_Face(library(), data, static_cast<FT_Long>(size), 0, &rawFace) != 0) return 0;
-    const FaceHandle face(rawFace);
+    const FreeTypeFaceHandle face(rawFace);
     std::uint32_t pixelSize = 0;
     if (!setSomeSize(face.get(), pixelSize)) return 0;
 

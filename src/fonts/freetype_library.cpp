@@ -74,7 +74,7 @@ FT_Face FreeTypeLibrary::faceFor(const std::string& path, const std::string& req
     }
     const FT_Error error = FT_New_Memory_Face(ftLibrary, openFontBytes.data.get(),
                                               static_cast<FT_Long>(openFontBytes.size), 0, &rawFace);
-    FaceHandle face(error == 0 ? rawFace : nullptr);
+    FreeTypeFaceHandle face(error == 0 ? rawFace : nullptr);
     throwIfAllocationFailed(&ftMemory.functions);
     if (error != 0) throw zor::Failure("FT_New_Face failed for " + request);
     openFace = std::move(face);

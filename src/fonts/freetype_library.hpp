@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "fonts/font_registry.hpp"
+#include "fonts/freetype_handles.hpp"
 #include "fonts/freetype_memory.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -47,11 +47,6 @@ public:
     static constexpr std::uint64_t kMaxGlyphPixelBytes = 4294967296ull;
 
 private:
-    struct FaceCloser {
-        void operator()(FT_Face face) const { FT_Done_Face(face); }
-    };
-    using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
-
     // The face of `path`: the one still open from the previous request when
     // that named the same path, a newly opened one otherwise.
     FT_Face faceFor(const std::string& path, const std::string& request);
@@ -69,7 +64,7 @@ private:
     // changed by someone else meanwhile is a damaged font, never a crash).
     std::string openPath;
     platform::FileBytes openFontBytes;
-    FaceHandle openFace;  // after the bytes it reads, so that it goes first
+    FreeTypeFaceHandle openFace;  // after the bytes it reads, so that it goes first
 
     static FT_Library ftLibrary;        // null until the first construction; never reset
     static NotedMemory ftMemory;        // the memory functions ftLibrary allocates through

@@ -66,8 +66,6 @@ void* reallocate(FT_Memory memory, long currentSize, long newSize, void* block) 
 
 }  // namespace
 
-void FreeTypeLibraryDone::operator()(FT_Library library) const { FT_Done_Library(library); }
-
 FreeTypeLibraryHandle newFreeTypeLibrary(NotedMemory& memory) {
     memory.functions.user = &memory;
     memory.functions.alloc = allocate;

@@ -10,22 +10,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <type_traits>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "fonts/freetype_handles.hpp"
 
 // Memory functions for FreeType that count refused allocations.
 struct NotedMemory {
     FT_MemoryRec_ functions;  // what FreeType calls; `user` points back here
     std::uint64_t failedAllocations = 0;
 };
-
-struct FreeTypeLibraryDone {
-    void operator()(FT_Library library) const;
-};
-using FreeTypeLibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, FreeTypeLibraryDone>;
 
 // Starts FreeType with the default modules, allocating through `memory`
 // (which must outlive the library). Throws std::bad_alloc when an

@@ -2,13 +2,10 @@
 // without the program's FreeTypeLibrary (which allows one per process).
 #pragma once
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "fonts/freetype_handles.hpp"
 
 namespace fixtures {
 
@@ -25,19 +22,13 @@ inline std::string dejavu(const std::string& name) {
     return "/usr/share/fonts/truetype/dejavu/" + name;
 }
 
-struct LibraryCloser {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryCloser>;
-using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
+using Library = InitFreeTypeHandle;
+using Face = FreeTypeFaceHandle;
 
 inline Library openLibrary() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
-    return Library(library);
+    Library library = initFreeType();
+    if (!library) throw std::runtime_error("FT_Init_FreeType failed");
+    return library;
 }
 
 // Opens `path` at `pixelSize`; the face must be released before `library`.

@@ -3,8 +3,6 @@
 // with libpng, and running the built inspector.
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <png.h>
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "e2e/run_binary.hpp"
+#include "fonts/freetype_handles.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -48,23 +47,17 @@ struct FtGlyph {
 class FtFace {
 public:
     FtFace(const std::string& path, unsigned pixelSize) {
-        if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FT_Init_FreeType failed");
-        if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0 ||
-            FT_Set_Pixel_Sizes(face_, 0, pixelSize) != 0) {
-            if (face_) FT_Done_Face(face_);
-            FT_Done_FreeType(library_);
+        if (!library_) throw std::runtime_error("FT_Init_FreeType failed");
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_.get(), path.c_str(), 0, &face) != 0) {
             throw std::runtime_error("can not open " + path);
         }
+        face_.reset(face);
+        if (FT_Set_Pixel_Sizes(face, 0, pixelSize) != 0) throw std::runtime_error("can not open " + path);
     }
-    ~FtFace() {
-        FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
-    }
-    FtFace(const FtFace&) = delete;
-    FtFace& operator=(const FtFace&) = delete;
 
     FtGlyph glyph(std::uint8_t character) const {
-        if (FT_Load_Char(face_, character, FT_LOAD_RENDER) != 0) throw std::runtime_error("FT_Load_Char failed");
+        if (FT_Load_Char(face_.get(), character, FT_LOAD_RENDER) != 0) throw std::runtime_error("FT_Load_Char failed");
         const FT_GlyphSlot slot = face_->glyph;
         const FT_Bitmap& b = slot->bitmap;
         FtGlyph g;
@@ -89,8 +82,8 @@ public:
     }
 
 private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
+    InitFreeTypeHandle library_ = initFreeType();
+    FreeTypeFaceHandle face_;  // closed before the library
 };
 
 // A PNG decoded with libpng, with what the file itself declares.
