@@ -21,7 +21,7 @@
 
 #include "atlas/layout.hpp"
 #include "atlas/placement.hpp"
-#include "atlas/reference_placement.hpp"
+#include "reference_placement.hpp"
 
 namespace {
 

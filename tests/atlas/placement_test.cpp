@@ -2,7 +2,7 @@
 // against the plain scan of the reference placer.
 #include "atlas/layout.hpp"
 #include "atlas/placement.hpp"
-#include "atlas/reference_placement.hpp"
+#include "reference_placement.hpp"
 
 #include <gtest/gtest.h>
 
