@@ -280,6 +280,16 @@ TEST(DescriptorChecks, FirstFailingCheckWins) {
     }
 }
 
+// The characters of each set in the order they are written, a "|" after each set.
+std::string glyphOrder(const std::vector<DescriptorSet>& table) {
+    std::string order;
+    for (const DescriptorSet& set : table) {
+        for (const DescriptorGlyph& glyph : set.glyphs) order += static_cast<char>(glyph.character);
+        order += '|';
+    }
+    return order;
+}
+
 TEST(Grouping, ExchangeExample) {
     // B1 N1 B2 N2 B3 becomes B1 B3 B2 N2 N1; the run is B1 B3 B2.
     std::vector<std::string> range = {"B1", "N1", "B2", "N2", "B3"};
@@ -325,12 +335,7 @@ TEST(Grouping, DescriptorFollowsTheExchangeAndRegistryOrder) {
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].name, "B Regular8");
     EXPECT_EQ(table[1].name, "N Regular8");
-    std::string order;
-    for (const auto& set : table) {
-        for (const auto& g : set.glyphs) order += static_cast<char>(g.character);
-        order += '|';
-    }
-    EXPECT_EQ(order, "132|ba|");
+    EXPECT_EQ(glyphOrder(table), "132|ba|");
     // The grouping works on its own copy: the placements given stay as they were.
     std::string array;
     for (const auto& p : layout.placements) array += static_cast<char>(p.glyph->character);
@@ -368,12 +373,8 @@ TEST(Grouping, GlyphOrderOfThreeSetsIsPinned) {
                                          {&c, 'h'}, {&b, 'f'}}) {
         layout.addGlyph(*set, character, 1, 1, x++, 0);
     }
-    std::string order;
-    for (const DescriptorSet& set : buildDescriptor(layout.placements, layout.registryOrder(), "d.ovx")) {
-        for (const DescriptorGlyph& glyph : set.glyphs) order += static_cast<char>(glyph.character);
-        order += '|';
-    }
-    EXPECT_EQ(order, "acb|fed|hg|");
+    EXPECT_EQ(glyphOrder(buildDescriptor(layout.placements, layout.registryOrder(), "d.ovx")),
+              "acb|fed|hg|");
 }
 
 // buildDescriptor groups the placements set by set, many sets of repeated
