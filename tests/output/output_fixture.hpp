@@ -144,13 +144,8 @@ inline std::vector<DescriptorSet> checkedSample(Layout& layout, bool raw) {
                             layout.registryOrder(), raw);
 }
 
+using support_test::readBytes;
 using support_test::ScratchDir;
-
-inline std::string readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void writeBytes(const std::string& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
