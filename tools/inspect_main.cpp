@@ -1,12 +1,14 @@
 // glyphkiln-inspect: checks an atlas with the reader, reports on it, and
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "bmfont.hpp"
 #include "glyphkiln/atlas_reader.hpp"
+#include "html_viewer.hpp"
 #include "json_table.hpp"
 #include "png_file.hpp"
 #include "previews.hpp"
@@ -15,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--json] [--bmfont DIR]\n"
+    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--json] [--bmfont DIR] [--html FILE]\n"
     "                         [--png FILE [--boxes | --render TEXT --set NAME]]\n"
     "       glyphkiln-inspect --help | --version\n"
     "Checks a glyphkiln atlas, prints a summary and writes previews or exports.\n"
@@ -27,6 +29,7 @@ const char kUsage[] =
     "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey\n"
     "  --set NAME        the glyph set --render uses, as the summary names it\n"
     "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
+    "  --html FILE       write a self-contained HTML page showing the atlas, its glyphs and samples\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n"
     "BMFont spacing is the padding the atlas was made with; lineHeight and base come from the\n"
@@ -34,7 +37,7 @@ const char kUsage[] =
     "Exit status: 0 when the files are valid and every output was written, 1 otherwise.\n";
 
 struct Options {
-    std::string descriptor, image, png, render, set, bmfont;
+    std::string descriptor, image, png, render, set, bmfont, html;
     bool json = false, boxes = false, hasRender = false, hasSet = false;
     bool help = false, version = false;
 };
@@ -62,6 +65,7 @@ Options parseArguments(int argc, char** argv) {
         else if (arg == "--image") options.image = value();
         else if (arg == "--png") options.png = value();
         else if (arg == "--bmfont") options.bmfont = value();
+        else if (arg == "--html") options.html = value();
         else if (arg == "--render") options.render = value(), options.hasRender = true;
         else if (arg == "--set") options.set = value(), options.hasSet = true;
         else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
@@ -97,6 +101,15 @@ void writePictures(const glyphkiln::Atlas& atlas, const Options& options, std::o
     }
 }
 
+// The viewer page, written in one piece.
+void writeHtml(const std::string& path, const std::string& page) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw std::runtime_error("can not write " + path + ": it could not be opened for writing");
+    file.write(page.data(), static_cast<std::streamsize>(page.size()));
+    file.close();
+    if (!file) throw std::runtime_error("can not write " + path + ": writing to it failed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +134,10 @@ int main(int argc, char** argv) {
         if (options.json) writeJson(atlas, std::cout);
         else printSummary(atlas, std::cout);
         writePictures(atlas, options, log);
+        if (!options.html.empty()) {
+            writeHtml(options.html, htmlViewerPage(atlas));
+            log << "wrote " << options.html << ": the atlas viewer page\n";
+        }
         if (!options.bmfont.empty()) {
             for (const std::string& path : writeBmfont(atlas, options.bmfont)) log << "wrote " << path << "\n";
         }
