@@ -191,7 +191,7 @@ TEST(InspectorHelp, HelpListsEveryOptionAndVersionNamesTheProgramBothExitingZero
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Usage: glyphkiln-inspect DESCRIPTOR", 0), 0u) << help.out;
         for (const char* option : {"--image FILE ", "--json ", "--png FILE ", "--boxes ", "--render TEXT ",
-                                   "--set NAME ", "--bmfont DIR ", "--help ", "--version "}) {
+                                   "--set NAME ", "--bmfont DIR ", "--html FILE ", "--help ", "--version "}) {
             EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
         }
     }
