@@ -78,6 +78,7 @@ RenderedText renderText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& 
     for (char c : text) {
         const auto character = static_cast<std::uint8_t>(c);
         if (facts != nullptr && c == '\n') {
+            if (previous != nullptr) pen += previous->advance;
             maxPen = std::max(maxPen, pen);
             pen = 0, previous = nullptr, ++line;
             continue;
