@@ -4,13 +4,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 
 // The whole page. Names and characters from the atlas go in as JSON data
 // whose strings hold one code point per byte (U+0000..U+00FF), escaped so
 // that no byte can end the data block; the page shows them as text only.
-std::string htmlViewerPage(const glyphkiln::Atlas& atlas);
+// With `facts` (one per set, from --config) the page also shows each set's
+// line metrics, missing characters and kerning, and lays samples out with
+// them as renderText does.
+std::string htmlViewerPage(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts = nullptr);
 
 // `bytes` as a JSON string literal holding code point b for every byte b,
 // in ASCII only: quotes, backslashes, '<', '>', '&', controls and bytes

@@ -91,6 +91,16 @@ TEST(HtmlViewerPage, HoldsTheDataBlocksAndNothingFromTheAtlasAsMarkup) {
     // The folders of the machine that made the page stay out of it.
     EXPECT_EQ(page.find("someone"), std::string::npos);
     EXPECT_EQ(page.find("alert"), page.rfind("alert"));
+
+    // With --config every set carries its metrics, kerning and missing characters.
+    FontFacts facts;
+    facts.metrics = {12, -3, 15};
+    facts.kerning = {{'<', '<', -2}, {'<', 'A', 1}};
+    facts.missing = {'<'};
+    const std::vector<FontFacts> all = {facts};
+    EXPECT_NE(htmlViewerPage(atlas, &all).find("\"glyphs\":[60,1,0,1,1,0,1,2],\"facts\":{\"metrics\":[12,-3,15],"
+                                               "\"kerning\":[60,60,-2,60,65,1],\"missing\":[60]}}]}"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -259,11 +259,12 @@
     const facts = g.set.facts;
     if (!facts) return "";
     const after = [], before = [];
-    for (const other of g.set.glyphs) {
-      const a = facts.kerning.get(g.code * 256 + other.code);
-      if (a) after.push(shownCharacter(other.code) + " " + a);
-      const b = facts.kerning.get(other.code * 256 + g.code);
-      if (b) before.push(shownCharacter(other.code) + " " + b);
+    for (let other = 0; other < 256; ++other) {
+      if (!g.set.byCode[other]) continue;
+      const a = facts.kerning.get(g.code * 256 + other);
+      if (a) after.push(shownCharacter(other) + " " + a);
+      const b = facts.kerning.get(other * 256 + g.code);
+      if (b) before.push(shownCharacter(other) + " " + b);
     }
     const c = shownCharacter(g.code);
     return "Kerning, " + c + " then: " + (after.length ? after.join(", ") : "none") +
@@ -515,6 +516,8 @@
       }
       maxX = Math.max(maxX, pen);
     });
+    // Metrics with the descender above the ascender still give no negative size.
+    maxY = Math.max(maxY, minY);
     return { placed: placed, missing: missing, left: minX, top: minY, width: maxX - minX, height: maxY - minY };
   }
 

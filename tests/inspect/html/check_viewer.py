@@ -321,6 +321,58 @@ def case_hostile(args):
         check(not errors, f"console messages {errors}")
 
 
+def case_config(args):
+    work = args.work
+    config = os.path.join(work, "kerned.txt")
+    italic = f"{LIBERATION}/LiberationSerif-Italic.ttf"
+    with open(config, "wb") as f:
+        # DejaVu Sans kerns A, V, W, Y and T; DEL (0x7F) is a character it
+        # has no glyph for, so the set lists one missing character.
+        f.write(f"{DEJAVU}/DejaVuSans.ttf 24 AVATAR WAY To,\x7f\n".encode())
+        f.write(f"{italic} 40 Tofu fjord, jiffy\n".encode())
+    make_atlas(args.glyphkiln, config)
+    descriptor = os.path.join(work, "kerned.ovx")
+    page = os.path.join(work, "kerned.html")
+    run(args.inspect, descriptor, "--config", config, "--html", page)
+    no_network_address(page)
+    facts = __import__("json").loads(run(args.inspect, descriptor, "--config", config, "--json").stdout)
+    sans, italic_set = "DejaVu SansBook24", "Liberation SerifItalic40"
+    check([s["name"] for s in facts["sets"]] == [sans, italic_set], f"unexpected sets {facts['sets']}")
+
+    with Browser() as browser:
+        check(browser.open(page) == "true", "the page made with --config did not finish drawing the atlas")
+        d = browser.driver
+        # The set list: line metrics and missing characters per set.
+        rows = d.execute_script("return [...document.querySelectorAll('#sets tbody tr')]"
+                                ".map(r => [...r.cells].slice(4).map(c => c.textContent))")
+        for row, s in zip(rows, facts["sets"]):
+            m = s["metrics"]
+            missing = " ".join(f"U+{c:04X}" if c < 32 or 127 <= c <= 160 else chr(c) for c in s["missing"]) or "none"
+            check(row == [str(m["ascender"]), str(m["descender"]), str(m["lineHeight"]), missing],
+                  f"{s['name']}: the set list shows {row}, the fonts say {m} missing {s['missing']}")
+        check(facts["sets"][0]["missing"] == [127], f"DEL is not missing: {facts['sets'][0]['missing']}")
+
+        # The selected glyph's kerning against its set: A before V, V before A.
+        Select(d.find_element(By.ID, "set")).select_by_value(sans)
+        d.find_element(By.ID, "find").send_keys("A")
+        pairs = {(k["first"], k["second"]): k["amount"] for k in facts["sets"][0]["kerning"]}
+        kerning = text_of(browser, "kerning")
+        after = ", ".join(f"{chr(b)} {a}" for (f, b), a in sorted(pairs.items()) if f == ord("A"))
+        before = ", ".join(f"{chr(f)} {a}" for (f, b), a in sorted(pairs.items(), key=lambda p: (p[0][0], p[0][1]))
+                           if b == ord("A"))
+        check(after and f"A then: {after}" in kerning and f"then A: {before}" in kerning,
+              f"the kerning of A shows {kerning!r}, the font {pairs}")
+
+        # Samples with kerning and several lines, against --render --config.
+        samples = [(sans, "AVATAR WAY"), (sans, "To\nWAY,\nAT"), (italic_set, "fjord,\njiffy"),
+                   (sans, "\nYAW"), (italic_set, "f")]
+        for i, (set_name, text) in enumerate(samples):
+            compare_sample(browser, args.inspect, descriptor, set_name, text, os.path.join(work, f"render{i}.png"),
+                           extra=("--config", config))
+        errors = console_errors(browser)
+        check(not errors, f"console messages {errors}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=["plain", "hostile", "config"])
@@ -338,10 +390,6 @@ def main():
         return 1
     print("all checks passed")
     return 0
-
-
-def case_config(args):
-    sys.exit("the config case needs the kerning branch")
 
 
 if __name__ == "__main__":
