@@ -612,15 +612,19 @@
   // ---- Start -------------------------------------------------------------
 
   let atlasPixels = new Uint8Array(0);
+  // The image inflates while the lists are built.
+  const pixelsReady = decodePixels();
   el.sample.placeholder = withFacts ? "Type a sample; \\n starts a new line" : "Type a sample line";
   buildSetList();
   zoom = 0;
   setZoom(1);
   chooseSet();
-  decodePixels().then(function (pixels) {
+  pixelsReady.then(function (pixels) {
     atlasPixels = pixels;
     drawAtlas(pixels);
     drawSample();
+    // For benchmarks: the time from navigation to a usable atlas.
+    performance.mark("glyphkiln-atlas-ready");
     document.documentElement.dataset.ready = "true";
   }).catch(function (error) {
     const message = document.createElement("div");
