@@ -28,6 +28,7 @@ try:
     from browser import Browser, read_png
     from selenium.common.exceptions import NoAlertPresentException
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import Select
@@ -214,6 +215,16 @@ def case_plain(args):
             check(canvas.size["width"] == 2 * width and canvas.get_property("width") == width,
                   f"{label}: at 2x the canvas shows {canvas.size} for {canvas.get_property('width')} pixels")
             browser.driver.find_element(By.ID, "zoom-out").click()
+            # Keys and the wheel zoom too.
+            viewport = browser.driver.find_element(By.ID, "viewport")
+            viewport.send_keys("+")
+            check(text_of(browser, "zoom-level") == "2x", f"{label}: + did not zoom in")
+            viewport.send_keys("-")
+            check(text_of(browser, "zoom-level") == "1x", f"{label}: - did not zoom out")
+            ActionChains(browser.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0, -120).perform()
+            check(text_of(browser, "zoom-level") == "2x", f"{label}: the wheel did not zoom in")
+            ActionChains(browser.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0, 120).perform()
+            check(text_of(browser, "zoom-level") == "1x", f"{label}: the wheel did not zoom out")
 
             # Samples, pixel for pixel against --render.
             samples = [(sans, "Hello, World!"), (italic_set, "fjord, jiffy"), (italic_set, "j"),
