@@ -7,10 +7,12 @@
 // stays: when the name is a symbolic link, the file it points to is
 // replaced (or created, when the link dangles) and the link stays; a
 // replaced file keeps its permission bits. Other hard links to a replaced
-// file keep the old content.
+// file keep the old content. A link that may not be followed (on POSIX:
+// one in a sticky folder everyone may write to, belonging to neither the
+// folder's owner nor the user running) is refused at the Open step.
 //
-// Failures carry the message "can not create " + file name + " file because
-// it could not be opened for writing" or "... because writing to it failed".
+// Failures are platform::WriteFailure (platform/write_failure.hpp): the file
+// as the caller named it and the step that failed.
 // Temporary files never outlive a failure, and a signal that ends the run
 // removes them too (see platform/signals.hpp).
 #pragma once
@@ -18,6 +20,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/write_failure.hpp"
 
 class StagedFile {
 public:
