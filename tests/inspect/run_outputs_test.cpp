@@ -34,6 +34,9 @@ TEST(InspectorOutputs, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         {true, {"--png", "atlasAtlas.raw"}, "atlasAtlas.raw", true},
         // Refused with the BMFont export asked for too: its folder is not even made.
         {false, {"--bmfont", "bm", "--boxes", "--png", "atlasAtlas.ovx"}, "atlasAtlas.ovx", true},
+        // The viewer page is one of the run's outputs like the others.
+        {false, {"--png", "fine.png", "--html", "atlas.ovx"}, "atlas.ovx", false},
+        {true, {"--html", "atlasAtlas.raw"}, "atlasAtlas.raw", true},
 #ifndef _WIN32  // MinGW makes no links
         {false, {"--png", "link.png"}, "link.png", false},
         {false, {"--json", "--png", "hard.png"}, "hard.png", true},
