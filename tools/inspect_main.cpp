@@ -2,6 +2,7 @@
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
         }
         std::cout.flush();
         if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    } catch (const std::bad_alloc&) {
+        std::cerr << "glyphkiln-inspect: out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n";
         return 1;
