@@ -118,6 +118,8 @@ std::vector<std::size_t> everyPairOnce(std::size_t count) {
 }  // namespace
 
 PairKerning::PairKerning(const unsigned char* data, std::size_t size) : hb(std::make_unique<HbHandles>()) {
+    // HarfBuzz takes a blob's length as unsigned int; no font is that large.
+    if (size > 0xFFFFFFFFu) throw std::runtime_error("the font file is too large for HarfBuzz");
     hb->blob = hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
                               HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb->face = hb_face_create(hb->blob, 0);
