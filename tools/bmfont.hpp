@@ -14,6 +14,7 @@
 
 #include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
+#include "run_outputs.hpp"
 
 // A set's vertical metrics, from its glyphs with pixels: base is the
 // highest top, lineHeight adds the deepest reach below the baseline.
@@ -42,12 +43,9 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
 std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>& sets);
 
-// The paths writeBmfont writes, the page first.
-std::vector<std::string> bmfontPaths(const glyphkiln::Atlas& atlas, const std::string& directory);
-
-// Writes DIR/<image name>.png (bmfontPage) and one .fnt per set into
-// `directory` (created when missing), with the padding the atlas was made
-// with (atlasPadding) as spacing, and with `facts` (one per set) their
-// metrics and kerning. Returns the paths written, the page first.
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory,
-                                     const std::vector<FontFacts>* facts = nullptr);
+// Adds DIR/<image name>.png (bmfontPage) and one .fnt per set in
+// `directory` (made when missing), with the padding the atlas was made with
+// (atlasPadding) as spacing, and with `facts` (one per set, from --config)
+// their metrics and kerning, to the run's outputs: the page first.
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
+               const std::vector<FontFacts>* facts = nullptr);

@@ -2,7 +2,6 @@
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
 #include <iostream>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,10 +10,13 @@
 #include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 #include "json_table.hpp"
-#include "platform/files.hpp"
+#include "platform/signals.hpp"
+#include "platform/write_failure.hpp"
 #include "png_file.hpp"
 #include "previews.hpp"
+#include "run_outputs.hpp"
 #include "summary.hpp"
+#include "write_failure_text.hpp"
 
 namespace {
 
@@ -86,56 +88,32 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The facts of the set at `index`, or none without --config.
-const FontFacts* factsAt(const std::optional<std::vector<FontFacts>>& facts, std::size_t index) {
-    return facts ? &(*facts)[index] : nullptr;
-}
-
-void writePictures(const glyphkiln::Atlas& atlas, const std::optional<std::vector<FontFacts>>& facts,
-                   const Options& options, std::ostream& log) {
+// The --png picture, added to the run's outputs; with `facts` (one per
+// set, from --config) a rendered text is kerned and may have lines.
+void addPicture(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts, const Options& options,
+                RunOutputs& outputs) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
-        const RenderedText text = renderText(*set, image, options.render,
-                                             factsAt(facts, static_cast<std::size_t>(set - atlas.sets.data())));
-        writePng(options.png, text.image.width, text.image.height, 1, text.image.pixels);
-        log << "wrote " << options.png << ": \"" << options.render << "\" in " << set->name << ", "
-            << text.image.width << "x" << text.image.height << " pixels\n";
+        const FontFacts* setFacts =
+            facts != nullptr ? &(*facts)[static_cast<std::size_t>(set - atlas.sets.data())] : nullptr;
+        const RenderedText text = renderText(*set, image, options.render, setFacts);
+        outputs.add(options.png, encodePng(options.png, text.image.width, text.image.height, 1, text.image.pixels),
+                    ": \"" + options.render + "\" in " + set->name + ", " + std::to_string(text.image.width) +
+                        "x" + std::to_string(text.image.height) + " pixels");
     } else if (options.boxes) {
-        writePng(options.png, image.width, image.height, 3, boxesImage(atlas));
-        log << "wrote " << options.png << ": glyph rectangles, one colour per set\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 3, boxesImage(atlas)),
+                    ": glyph rectangles, one colour per set");
     } else {
-        writePng(options.png, image.width, image.height, 1, image.pixels);
-        log << "wrote " << options.png << ": the " << image.width << "x" << image.height
-            << " atlas in greyscale\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 1, image.pixels),
+                    ": the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                        " atlas in greyscale");
     }
 }
 
-// An output must not replace the configuration or a font it names (by
-// name or through a link): the next run would read the export instead.
-void refuseOutputsOverInputs(const glyphkiln::Atlas& atlas, const Options& options, const std::string& config) {
-    std::vector<std::string> outputs;
-    if (!options.png.empty()) outputs.push_back(options.png);
-    if (!options.bmfont.empty()) {
-        for (const std::string& path : bmfontPaths(atlas, options.bmfont)) outputs.push_back(path);
-    }
-    for (const std::string& output : outputs) {
-        if (platform::sameFile(output, config)) {
-            throw std::runtime_error("can not write " + output + ": it would replace the configuration " + config);
-        }
-        for (const std::string& font : configuredFontPaths(config)) {
-            if (platform::sameFile(output, font)) {
-                throw std::runtime_error("can not write " + output + ": it would replace the font file " + font);
-            }
-        }
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     try {
         options = parseArguments(argc, argv);
@@ -148,34 +126,51 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
+    const glyphkiln::Atlas atlas = options.image.empty()
+                                       ? glyphkiln::loadAtlas(options.descriptor)
+                                       : glyphkiln::loadAtlas(options.descriptor, options.image);
+    // Everything the fonts say is read, and the configuration checked
+    // against the atlas, before anything is printed or written.
+    std::optional<std::vector<FontFacts>> facts;
+    if (!options.config.empty()) facts = readFontFacts(atlas, options.config);
+    const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
+    // With --json the standard output carries the JSON alone.
+    std::ostream& log = options.json ? std::cerr : std::cout;
+    if (options.json) writeJson(atlas, std::cout, allFacts);
+    else printSummary(atlas, std::cout, allFacts);
+
+    // Every file the run reads is kept from being written over; every file
+    // it writes is put in place together with the others, at the end.
+    RunOutputs outputs;
+    outputs.protect(atlas.descriptorFile, "the descriptor " + atlas.descriptorFile);
+    outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
+    if (!options.config.empty()) {
+        outputs.protect(options.config, "the configuration " + options.config);
+        for (const std::string& font : configuredFontPaths(options.config)) {
+            outputs.protect(font, "the font file " + font);
+        }
+    }
+    addPicture(atlas, allFacts, options, outputs);
+    if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs, allFacts);
+    outputs.commit(log);
+
+    std::cout.flush();
+    if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    return 0;
+}
+
+}  // namespace
+
+// Every failure, running out of memory anywhere included, ends here with
+// its message and status 1.
+int main(int argc, char** argv) {
+    platform::installSignalHandling();
     try {
-        const glyphkiln::Atlas atlas = options.image.empty()
-                                           ? glyphkiln::loadAtlas(options.descriptor)
-                                           : glyphkiln::loadAtlas(options.descriptor, options.image);
-        // Everything the fonts say is read, and the configuration checked
-        // against the atlas, before anything is written.
-        std::optional<std::vector<FontFacts>> facts;
-        if (!options.config.empty()) {
-            facts = readFontFacts(atlas, options.config);
-            refuseOutputsOverInputs(atlas, options, options.config);
-        }
-        const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
-        // With --json the standard output carries the JSON alone.
-        std::ostream& log = options.json ? std::cerr : std::cout;
-        if (options.json) writeJson(atlas, std::cout, allFacts);
-        else printSummary(atlas, std::cout, allFacts);
-        writePictures(atlas, facts, options, log);
-        if (!options.bmfont.empty()) {
-            for (const std::string& path : writeBmfont(atlas, options.bmfont, allFacts)) log << "wrote " << path << "\n";
-        }
-        std::cout.flush();
-        if (!std::cout) throw std::runtime_error("writing to the standard output failed");
-    } catch (const std::bad_alloc&) {
-        std::cerr << "glyphkiln-inspect: out of memory\n";
-        return 1;
+        return run(argc, argv);
+    } catch (const platform::WriteFailure& e) {
+        std::cerr << "glyphkiln-inspect: " << writeFailureText(e) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n";
-        return 1;
     }
-    return 0;
+    return 1;
 }
