@@ -45,7 +45,7 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
 
 // Adds DIR/<image name>.png (bmfontPage) and one .fnt per set in
 // `directory` (made when missing), with the padding the atlas was made with
-// (atlasPadding) as spacing, and with `facts` (one per set) their metrics
-// and kerning, to the run's outputs: the page first.
+// (atlasPadding) as spacing, and with `facts` (one per set, from --config)
+// their metrics and kerning, to the run's outputs: the page first.
 void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
                const std::vector<FontFacts>* facts = nullptr);

@@ -12,17 +12,14 @@
 
 #include "app/config_file.hpp"
 #include "fonts/font_loader.hpp"
+#include "fonts/freetype_memory.hpp"
 #include "platform/files.hpp"
 
 namespace {
 
-struct LibraryCloser {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
 struct FaceCloser {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
-using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryCloser>;
 using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
 // One font file as glyphkiln opens it: read whole, face 0. The face and the
@@ -42,16 +39,18 @@ std::string setText(std::size_t index, const std::string& name) {
     return "set " + std::to_string(index + 1) + " (" + name + ")";
 }
 
-void openFont(FT_Library library, const std::string& configPath, const FontInfo& font, OpenFont& open) {
+void openFont(FT_Library library, NotedMemory& memory, const std::string& configPath, const FontInfo& font,
+              OpenFont& open) {
     FT_Face face = nullptr;
     // A NUL byte would end the path early and open some other file.
     if (font.fontPath.find('\0') != std::string::npos || !platform::readRegularFile(font.fontPath, open.bytes)) {
         throw std::runtime_error(lineText(configPath, font) + ": the font file can not be read");
     }
-    if (FT_New_Memory_Face(library, open.bytes.data.get(), static_cast<FT_Long>(open.bytes.size), 0, &face) != 0) {
-        throw std::runtime_error(lineText(configPath, font) + ": FreeType can not open the font");
-    }
+    const FT_Error error =
+        FT_New_Memory_Face(library, open.bytes.data.get(), static_cast<FT_Long>(open.bytes.size), 0, &face);
     open.face.reset(face);
+    throwIfAllocationFailed(&memory.functions);
+    if (error != 0) throw std::runtime_error(lineText(configPath, font) + ": FreeType can not open the font");
     open.kerning = std::make_unique<PairKerning>(open.bytes.data.get(), open.bytes.size);
 }
 
@@ -124,9 +123,11 @@ std::vector<std::string> configuredFontPaths(const std::string& configPath) {
 
 std::vector<FontFacts> readFontFacts(const glyphkiln::Atlas& atlas, const std::string& configPath) {
     const auto order = requestsInSetOrder(configPath);
-    FT_Library rawLibrary = nullptr;
-    if (FT_Init_FreeType(&rawLibrary) != 0) throw std::runtime_error("FreeType does not start");
-    const LibraryHandle library(rawLibrary);
+    // FreeType allocates through glyphkiln's memory functions: a refused
+    // allocation is running out of memory, whatever FreeType made of it.
+    NotedMemory memory;
+    const FreeTypeLibraryHandle library = newFreeTypeLibrary(memory);
+    if (!library) throw std::runtime_error("FreeType does not start");
 
     std::vector<FontFacts> facts;
     std::size_t index = 0;
@@ -140,11 +141,11 @@ std::vector<FontFacts> readFontFacts(const glyphkiln::Atlas& atlas, const std::s
                                          std::to_string(atlas.sets.size()) + " sets");
             }
             const glyphkiln::GlyphSet& set = atlas.sets[index];
-            if (!font.face) openFont(library.get(), configPath, info, font);
+            if (!font.face) openFont(library.get(), memory, configPath, info, font);
             const FT_Face face = font.face.get();
-            if (FT_Set_Pixel_Sizes(face, 0, info.pixelSize) != 0) {
-                throw std::runtime_error(line + ": FreeType can not set the pixel size");
-            }
+            const FT_Error sizeError = FT_Set_Pixel_Sizes(face, 0, info.pixelSize);
+            throwIfAllocationFailed(face->memory);
+            if (sizeError != 0) throw std::runtime_error(line + ": FreeType can not set the pixel size");
             const std::string name = glyphSetName(face->family_name, face->style_name, info.pixelSize);
             if (name != set.name) {
                 throw std::runtime_error(setText(index, set.name) + " of the atlas is not what " + line +
@@ -158,6 +159,7 @@ std::vector<FontFacts> readFontFacts(const glyphkiln::Atlas& atlas, const std::s
             for (const std::uint8_t c : characters) {
                 if (FT_Get_Char_Index(face, c) == 0) fact.missing.push_back(c);
             }
+            throwIfAllocationFailed(face->memory);
             fact.kerning = font.kerning->pairs(std::vector<std::uint8_t>(characters.begin(), characters.end()),
                                                info.pixelSize);
             facts.push_back(std::move(fact));

@@ -91,21 +91,18 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The facts of the set at `index`, or none without --config.
-const FontFacts* factsAt(const std::optional<std::vector<FontFacts>>& facts, std::size_t index) {
-    return facts ? &(*facts)[index] : nullptr;
-}
-
-// The --png picture, added to the run's outputs.
-void addPicture(const glyphkiln::Atlas& atlas, const std::optional<std::vector<FontFacts>>& facts,
-                const Options& options, RunOutputs& outputs) {
+// The --png picture, added to the run's outputs; with `facts` (one per
+// set, from --config) a rendered text is kerned and may have lines.
+void addPicture(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts, const Options& options,
+                RunOutputs& outputs) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
-        const RenderedText text = renderText(*set, image, options.render,
-                                             factsAt(facts, static_cast<std::size_t>(set - atlas.sets.data())));
+        const FontFacts* setFacts =
+            facts != nullptr ? &(*facts)[static_cast<std::size_t>(set - atlas.sets.data())] : nullptr;
+        const RenderedText text = renderText(*set, image, options.render, setFacts);
         outputs.add(options.png, encodePng(options.png, text.image.width, text.image.height, 1, text.image.pixels),
                     ": \"" + options.render + "\" in " + set->name + ", " + std::to_string(text.image.width) +
                         "x" + std::to_string(text.image.height) + " pixels");
@@ -136,14 +133,17 @@ int run(int argc, char** argv) {
                                        ? glyphkiln::loadAtlas(options.descriptor)
                                        : glyphkiln::loadAtlas(options.descriptor, options.image);
     // Everything the fonts say is read, and the configuration checked
-    // against the atlas, before anything is written.
+    // against the atlas, before anything is printed or written.
     std::optional<std::vector<FontFacts>> facts;
     if (!options.config.empty()) facts = readFontFacts(atlas, options.config);
     const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
-    // Every file the run reads is kept from being written over (the next
-    // run would read the export instead); every file it writes is put in
-    // place together with the others, at the end. A refused output is
-    // refused before anything is printed.
+    // With --json the standard output carries the JSON alone.
+    std::ostream& log = options.json ? std::cerr : std::cout;
+    if (options.json) writeJson(atlas, std::cout, allFacts);
+    else printSummary(atlas, std::cout, allFacts);
+
+    // Every file the run reads is kept from being written over; every file
+    // it writes is put in place together with the others, at the end.
     RunOutputs outputs;
     outputs.protect(atlas.descriptorFile, "the descriptor " + atlas.descriptorFile);
     outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
@@ -153,15 +153,9 @@ int run(int argc, char** argv) {
             outputs.protect(font, "the font file " + font);
         }
     }
-    addPicture(atlas, facts, options, outputs);
+    addPicture(atlas, allFacts, options, outputs);
     if (!options.html.empty()) outputs.add(options.html, htmlViewerPage(atlas, allFacts), ": the atlas viewer page");
     if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs, allFacts);
-    outputs.refuseToReplaceInputs();
-
-    // With --json the standard output carries the JSON alone.
-    std::ostream& log = options.json ? std::cerr : std::cout;
-    if (options.json) writeJson(atlas, std::cout, allFacts);
-    else printSummary(atlas, std::cout, allFacts);
     outputs.commit(log);
 
     std::cout.flush();

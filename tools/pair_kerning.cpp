@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 
 #include <hb.h>
@@ -56,6 +57,8 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const std::uint8_t* text, std::
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     const auto list = features(kern);
     hb_shape(font, buffer, list.data(), static_cast<unsigned>(list.size()));
+    // HarfBuzz answers a refused allocation with an empty or partial buffer.
+    if (!hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
 }
 
 // For a text shaped one glyph per character, the shift of each boundary:
@@ -115,6 +118,8 @@ std::vector<std::size_t> everyPairOnce(std::size_t count) {
 }  // namespace
 
 PairKerning::PairKerning(const unsigned char* data, std::size_t size) : hb(std::make_unique<HbHandles>()) {
+    // HarfBuzz takes a blob's length as unsigned int; no font is that large.
+    if (size > 0xFFFFFFFFu) throw std::runtime_error("the font file is too large for HarfBuzz");
     hb->blob = hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
                               HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb->face = hb_face_create(hb->blob, 0);
