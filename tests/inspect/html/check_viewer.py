@@ -226,6 +226,32 @@ def case_plain(args):
             ActionChains(browser.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0, 120).perform()
             check(text_of(browser, "zoom-level") == "1x", f"{label}: the wheel did not zoom out")
 
+            # Rectangles and padding are drawn over the atlas on request;
+            # the light background leaves the canvas's pixels as they are.
+            d = browser.driver
+            painted = """return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => {
+                const c = document.getElementById('overlay');
+                if (c.hidden || !c.width) return done(0);
+                const p = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                let n = 0;
+                for (let i = 3; i < p.length; i += 4) n += p[i] > 0;
+                done(n);
+            })));"""
+            check(d.execute_script(painted) == 0, f"{label}: the overlay shows before it is asked for")
+            d.find_element(By.ID, "outlines").click()
+            outlined = d.execute_script(painted)
+            d.find_element(By.ID, "padding").click()
+            padded = d.execute_script(painted)
+            check(0 < outlined < padded, f"{label}: overlay pixels: {outlined} outlined, {padded} with the padding")
+            d.find_element(By.ID, "outlines").click()
+            d.find_element(By.ID, "padding").click()
+            check(d.execute_script(painted) == 0, f"{label}: the overlay stays after both are turned off")
+            d.find_element(By.ID, "light").click()
+            check("light" in d.find_element(By.TAG_NAME, "body").get_attribute("class"),
+                  f"{label}: the light background did not switch")
+            check(browser.canvas_pixels("atlas")[2][0::4] == expected, f"{label}: the light background changed #atlas")
+            d.find_element(By.ID, "light").click()
+
             # Samples, pixel for pixel against --render.
             samples = [(sans, "Hello, World!"), (italic_set, "fjord, jiffy"), (italic_set, "j"),
                        (serif, "caf\u00e9 na\u00efve!"), (sans, "|~{}")]
