@@ -435,7 +435,8 @@
       el.set.append(option);
 
       const tr = document.createElement("tr");
-      const name = cell(set.name, "wrap");
+      const name = cell(set.name, "name");
+      name.title = set.name;
       const swatch = document.createElement("span");
       swatch.className = "swatch";
       swatch.style.background = set.colour;
