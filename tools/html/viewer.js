@@ -289,15 +289,15 @@
     if (scroll) scrollToGlyph(g);
   }
 
-  // Up and down: the nearest glyph with pixels whose centre lies above or
-  // below, preferring glyphs in the same column.
+  // Up and down: the nearest glyph with pixels wholly above or below,
+  // preferring glyphs in the same column.
   function glyphInDirection(from, dy) {
-    const cx = from.x + from.w / 2, cy = from.y + from.h / 2;
+    const cx = from.x + from.w / 2;
     let best = null, bestScore = Infinity;
     for (const g of glyphs) {
-      if (!g.inked || g === from) continue;
-      const d = (g.y + g.h / 2 - cy) * dy;
-      if (d <= 0) continue;
+      if (!g.inked) continue;
+      const d = dy > 0 ? g.y - (from.y + from.h) : from.y - (g.y + g.h);
+      if (d < 0) continue;
       const score = d + 3 * Math.abs(g.x + g.w / 2 - cx);
       if (score < bestScore) best = g, bestScore = score;
     }

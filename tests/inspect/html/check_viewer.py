@@ -202,6 +202,13 @@ def case_plain(args):
             shown = text_of(browser, "glyph")
             check(shown.endswith(table[italic_set][following]),
                   f"{label}: after the right arrow {shown!r}, not the next glyph {chr(following)!r}")
+            # Down goes to a glyph below the one selected.
+            box = r"xy\((\d+),(\d+)\) wh\((\d+),(\d+)\)"
+            above = re.search(box, text_of(browser, "glyph"))
+            browser.driver.find_element(By.ID, "viewport").send_keys(Keys.ARROW_DOWN)
+            below = re.search(box, text_of(browser, "glyph"))
+            check(below and int(below.group(2)) >= int(above.group(2)) + int(above.group(4)),
+                  f"{label}: after the down arrow {text_of(browser, 'glyph')!r}, not a glyph below {above.group(0)}")
             # The search box finds a Latin-1 character in the chosen set.
             Select(browser.driver.find_element(By.ID, "set")).select_by_value(serif)
             browser.driver.find_element(By.ID, "find").send_keys("\u00e9")
