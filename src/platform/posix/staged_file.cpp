@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -104,7 +105,8 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
         const platform::HeldSignals held;  // no signal between creating and remembering it
         temporary.fd = ::mkstemp(&pattern[0]);
         if (temporary.fd < 0) fail(name, "it could not be opened for writing");
-        temporary.name = pattern;
+        // Moved, not copied: a copy could run out of memory with the file made.
+        temporary.name = std::move(pattern);
         platform::rememberTemporary(temporary.name);
     }
 

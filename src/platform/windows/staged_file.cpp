@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -118,14 +119,15 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
     TemporaryNames names;
     for (int attempt = 0; attempt < 100 && !temporary.handle.valid(); ++attempt) {
         const platform::HeldSignals held;  // no control event between creating and remembering it
-        const std::string candidate = names.next(directoryOf(target));
+        std::string candidate = names.next(directoryOf(target));
         // Shared for deleting, so that the control handler can remove it while
         // it is still being written.
         temporary.handle = UniqueHandle(::CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (temporary.handle.valid()) {
-            temporary.name = candidate;
-            platform::rememberTemporary(candidate);
+            // Moved, not copied: a copy could run out of memory with the file made.
+            temporary.name = std::move(candidate);
+            platform::rememberTemporary(temporary.name);
         } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             break;
         }
