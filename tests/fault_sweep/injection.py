@@ -146,7 +146,6 @@ class Harness:
         env["LD_PRELOAD"] = self.shim
         env["FAULT_SWEEP_FAIL_ALLOC"] = str(fail_alloc)
         env["FAULT_SWEEP_ALLOC_COUNT"] = count_file
-        env.pop("ASAN_OPTIONS", None)
         return env
 
     def _run(self, command: List[str], cwd: str, env: Dict[str, str]) -> RunResult:
