@@ -4,7 +4,9 @@
   status, no hang.
 - The outputs are all the old ones or all the new ones, each whole: never a
   mix of the two runs, never a file missing or cut short.
-- Status 0 only with every output new; with status 1, a message.
+- Status 0 only with every output new; status 1 only with every output
+  old (a refused run changes nothing; but a failed write to the console
+  may come after the files are in place), and with a message.
 - Nothing left beside the outputs or the inputs (a temporary file, a
   backup), with one exception: when the injected failure was the removal of
   a file (unlink), the file system refused it, and the file left may stay.
@@ -65,9 +67,10 @@ def _describe(name: str, content: Optional[bytes], workload: Workload) -> str:
     return f"{name}: {state}"
 
 
-def _lost_message(result: RunResult) -> bool:
-    """True when the injected failure was a write to the console, which may
-    take the message with it."""
+def _console_write(result: RunResult) -> bool:
+    """True when the injected failure was a write to the console: it may
+    take the message with it, and may fail a run whose files are in place
+    (the console can not be put back)."""
     call = result.injected_call.split(None, 1)[-1] if result.injected_call else ""
     return call.startswith(("write(1,", "write(2,", "writev(1,", "writev(2,"))
 
@@ -87,10 +90,12 @@ def check_run(workload: Workload, folder: str, result: RunResult, injection: Opt
                         + "; ".join(_describe(n, c, workload) for n, c in state.items()))
     elif result.status == 0 and not all_new:
         problems.append("exit status 0, but the outputs are the old ones")
+    elif result.status == 1 and not all_old and not _console_write(result):
+        problems.append("exit status 1, but the outputs were replaced")
 
     if result.status == 1:
         printed = {line.strip() for line in result.output.splitlines()} - {""}
-        if not printed - workload.clean_lines and not _lost_message(result):
+        if not printed - workload.clean_lines and not _console_write(result):
             problems.append("exit status 1 without a message")
 
     tolerated = False
