@@ -6,9 +6,12 @@ run left behind (checks.py) after each.
     fault_sweep.py --glyphkiln BIN [--inspect BIN] --shim SO --work DIR [--full] PROGRAM...
 
 PROGRAM is glyphkiln, glyphkiln-raw, inspect-png or inspect-bmfont. Without
---full every system call occurrence is failed with its most likely error
-and every ALLOC_STRIDE-th allocation (from the first); with --full each
-occurrence with every error listed for it, and every allocation.
+--full each system call is failed with its most likely error, at every
+occurrence or, for a call made more than SYSCALL_SAMPLE times (the signal
+set-up, the steps of resolving a path), at that many occurrences spread
+evenly, first and last included; and every ALLOC_STRIDE-th allocation
+(from the first) is failed. With --full every occurrence of every call
+fails with each error listed for it, and every allocation.
 
 Before each run the outputs of an earlier run, made from another
 configuration, are put in place (the "old" set); a clean run gives the
@@ -140,8 +143,17 @@ def reset(workload: Workload, folder: str) -> Set[Tuple[int, int]]:
     return identities
 
 
+def spread(occurrences: range, count: int) -> List[int]:
+    """At most `count` of the occurrences, evenly spread, the first and the
+    last included."""
+    if len(occurrences) <= count:
+        return list(occurrences)
+    last = len(occurrences) - 1
+    return sorted({occurrences[round(i * last / (count - 1))] for i in range(count)})
+
+
 def injections(harness: Harness, workload: Workload, folder: str, full: bool,
-               alloc_stride: int) -> List[Injection]:
+               alloc_stride: int, syscall_sample: int) -> List[Injection]:
     reset(workload, folder)
     calls = harness.list_syscalls(workload.argv, folder)
     reset(workload, folder)
@@ -150,15 +162,16 @@ def injections(harness: Harness, workload: Workload, folder: str, full: bool,
     for name, occurrences in calls.items():
         if name in NEVER_FAILING:
             continue
+        chosen = list(occurrences) if full else spread(occurrences, syscall_sample)
         for error in (errnos_for(name) if full else errnos_for(name)[:1]):
-            planned += [Injection("syscall", name, k, error) for k in occurrences]
+            planned += [Injection("syscall", name, k, error) for k in chosen]
     stride = 1 if full else alloc_stride
     planned += [Injection("alloc", "malloc", n) for n in range(1, allocations + 1, stride)]
     return planned
 
 
 def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_stride: int,
-          jobs: int) -> bool:
+          syscall_sample: int, jobs: int) -> bool:
     started = time.monotonic()
     folders = [os.path.join(work, workload.name, f"run{i}") for i in range(jobs)]
     # The state every run starts from, kept for reproducing a failure by hand.
@@ -176,7 +189,7 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
               f"{clean.output}")
         return False
 
-    planned = injections(harness, workload, folders[0], full, alloc_stride)
+    planned = injections(harness, workload, folders[0], full, alloc_stride, syscall_sample)
     free: "queue.Queue[str]" = queue.Queue()
     for folder in folders:
         free.put(folder)
@@ -225,7 +238,10 @@ def main() -> int:
     parser.add_argument("--shim", required=True)
     parser.add_argument("--work", required=True, help="scratch folder (emptied first)")
     parser.add_argument("--full", action="store_true")
-    parser.add_argument("--alloc-stride", type=int, default=3)
+    parser.add_argument("--alloc-stride", type=int, default=3,
+                        help="without --full, every Nth allocation (3)")
+    parser.add_argument("--syscall-sample", type=int, default=12,
+                        help="without --full, at most N occurrences of each system call (12)")
     parser.add_argument("--jobs", type=int, default=min(2, os.cpu_count() or 1))
     parser.add_argument("--strace", default="strace")
     parser.add_argument("programs", nargs="+",
@@ -246,7 +262,7 @@ def main() -> int:
     passed = True
     for name in options.programs:
         passed &= sweep(harness, programs.make(name), work, options.full, options.alloc_stride,
-                        options.jobs)
+                        max(2, options.syscall_sample), options.jobs)
     return 0 if passed else 1
 
 
