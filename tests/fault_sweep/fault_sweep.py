@@ -30,7 +30,7 @@ from typing import Callable, Dict, List, Set, Tuple
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from checks import Verdict, Workload, check_run
-from injection import Harness, Injection, errnos_for, NEVER_FAILING
+from injection import Harness, Injection, RunResult, errnos_for, NEVER_FAILING
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BDF_FONT = os.path.join(HERE, "..", "e2e_output", "fixtures", "ember.bdf")
@@ -194,29 +194,31 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
     for folder in folders:
         free.put(folder)
 
-    def attempt(injection: Injection) -> Tuple[Injection, Verdict, str, str]:
+    def attempt(injection: Injection) -> Tuple[Injection, Verdict, RunResult]:
         folder = free.get()
         try:
             inodes = reset(workload, folder)
             result = harness.run(workload.argv, folder, injection)
-            verdict = check_run(workload, folder, result, injection, inodes)
-            return injection, verdict, result.ending(), result.output
+            return injection, check_run(workload, folder, result, injection, inodes), result
         finally:
             free.put(folder)
 
     failures = []
     tolerated = 0
+    unreached = 0  # system call occurrences the run no longer made
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for injection, verdict, ending, output in pool.map(attempt, planned):
+        for injection, verdict, result in pool.map(attempt, planned):
             tolerated += verdict.tolerated_leftover
+            unreached += injection.kind == "syscall" and not result.injected_call
             if verdict.problems:
-                failures.append((injection, verdict, ending, output))
+                failures.append((injection, verdict, result.ending(), result.output))
 
     seconds = time.monotonic() - started
     syscalls = sum(1 for i in planned if i.kind == "syscall")
     print(f"{workload.name}: {len(planned)} injected failures ({syscalls} system calls, "
           f"{len(planned) - syscalls} allocations) in {seconds:.1f} s; "
-          f"{len(failures)} broke a promise; {tolerated} left a refused unlink's file (allowed)")
+          f"{len(failures)} broke a promise; {tolerated} left a refused unlink's file (allowed); "
+          f"{unreached} not reached (the run took another way)")
     for injection, verdict, ending, output in failures:
         print(f"\n  {injection.describe()}: {ending}")
         for problem in verdict.problems:
