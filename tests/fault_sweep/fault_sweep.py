@@ -5,7 +5,8 @@ run left behind (checks.py) after each.
 
     fault_sweep.py --glyphkiln BIN [--inspect BIN] --shim SO --work DIR [--full] PROGRAM...
 
-PROGRAM is glyphkiln, glyphkiln-raw, inspect-png or inspect-bmfont. Without
+PROGRAM is glyphkiln, glyphkiln-raw, glyphkiln-first (no earlier outputs),
+inspect-png or inspect-bmfont. Without
 --full each system call is failed with its most likely error, at every
 occurrence or, for a call made more than SYSCALL_SAMPLE times (the signal
 set-up, the steps of resolving a path), at that many occurrences spread
@@ -96,12 +97,14 @@ class Programs:
         return {name: content for name, content in _read_tree(folder).items()
                 if name not in self.fonts and name != "cfg.txt"}
 
-    def atlas_run(self, raw: bool) -> Workload:
+    def atlas_run(self, name: str, raw: bool, earlier: bool = True) -> Workload:
+        """glyphkiln; without an earlier run, no output is there before it
+        (a commit that fails half way then removes what it put in place)."""
         argv = [self.glyphkiln, "cfg.txt", "1"] + (["raw"] if raw else [])
         return Workload(
-            name="glyphkiln-raw" if raw else "glyphkiln", argv=argv,
-            inputs={**self.fonts, "cfg.txt": NEW_CONFIG},
-            old=self._atlas(OLD_CONFIG, raw), new=self._atlas(NEW_CONFIG, raw), folders=[""])
+            name=name, argv=argv, inputs={**self.fonts, "cfg.txt": NEW_CONFIG},
+            old=self._atlas(OLD_CONFIG, raw) if earlier else {}, new=self._atlas(NEW_CONFIG, raw),
+            folders=[""])
 
     def export_run(self, name: str, options: List[str]) -> Workload:
         """The inspector on glyphkiln's default outputs in in/, writing into out/."""
@@ -120,8 +123,9 @@ class Programs:
 
     def make(self, name: str) -> Workload:
         makers: Dict[str, Callable[[], Workload]] = {
-            "glyphkiln": lambda: self.atlas_run(False),
-            "glyphkiln-raw": lambda: self.atlas_run(True),
+            "glyphkiln": lambda: self.atlas_run(name, False),
+            "glyphkiln-raw": lambda: self.atlas_run(name, True),
+            "glyphkiln-first": lambda: self.atlas_run(name, False, earlier=False),
             "inspect-png": lambda: self.export_run("inspect-png", ["--png", "out/atlas.png"]),
             "inspect-bmfont": lambda: self.export_run("inspect-bmfont", ["--bmfont", "out"]),
         }
@@ -247,7 +251,8 @@ def main() -> int:
     parser.add_argument("--jobs", type=int, default=min(2, os.cpu_count() or 1))
     parser.add_argument("--strace", default="strace")
     parser.add_argument("programs", nargs="+",
-                        choices=["glyphkiln", "glyphkiln-raw", "inspect-png", "inspect-bmfont"])
+                        choices=["glyphkiln", "glyphkiln-raw", "glyphkiln-first", "inspect-png",
+                                 "inspect-bmfont"])
     options = parser.parse_args()
 
     if shutil.which(options.strace) is None:
