@@ -9,9 +9,9 @@
   may come after the files are in place), and with a message.
 - Nothing left beside the outputs or the inputs (a temporary file, a
   backup), with one exception: when the injected failure was the removal of
-  a file (unlink), the file system refused it, and the file left may stay.
-  It must be a temporary name holding a hard link to an old output (the
-  backup made before the old output was replaced).
+  a file (unlink), the file system refused it, and that file may stay. It
+  must be a temporary name holding a hard link to an old output (the backup
+  made before the old output was replaced).
 - The inputs are unchanged.
 """
 
@@ -107,7 +107,7 @@ def check_run(workload: Workload, folder: str, result: RunResult, injection: Opt
             if relative in expected or (os.path.isdir(full) and relative in workload.folders):
                 continue
             refused_unlink = injection is not None and injection.kind == "syscall" \
-                and injection.name in ("unlink", "unlinkat")
+                and injection.name in ("unlink", "unlinkat") and entry in result.injected_call
             if refused_unlink and entry.startswith(TEMPORARY_PREFIX):
                 info = os.lstat(full)
                 if (info.st_dev, info.st_ino) in old_inodes:
