@@ -210,10 +210,13 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
     failures = []
     tolerated = 0
     unreached = 0  # system call occurrences the run no longer made
+    refused = set()  # the kinds of injection that made a run fail, proof that injecting works
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for injection, verdict, result in pool.map(attempt, planned):
             tolerated += verdict.tolerated_leftover
             unreached += injection.kind == "syscall" and not result.injected_call
+            if result.status == 1:
+                refused.add(injection.kind)
             if verdict.problems:
                 failures.append((injection, verdict, result.ending(), result.output))
 
@@ -223,6 +226,8 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
           f"{len(planned) - syscalls} allocations) in {seconds:.1f} s; "
           f"{len(failures)} broke a promise; {tolerated} left a refused unlink's file (allowed); "
           f"{unreached} not reached (the run took another way)")
+    for kind in sorted({i.kind for i in planned} - refused):
+        print(f"  no {kind} injection made a run fail: the harness does not inject")
     for injection, verdict, ending, output in failures:
         print(f"\n  {injection.describe()}: {ending}")
         for problem in verdict.problems:
@@ -233,7 +238,7 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
         print(f"    reproduce: cd \"$(mktemp -d)\" && cp -a {start}/. . &&\n"
               f"      {injection.reproduce(workload.argv, harness.shim)}")
     sys.stdout.flush()
-    return not failures
+    return not failures and refused == {i.kind for i in planned}
 
 
 def main() -> int:
