@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <stdexcept>
 
 #include "atlas_padding.hpp"
 #include "png_file.hpp"
@@ -91,26 +89,16 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
     return names;
 }
 
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory) {
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) throw std::runtime_error("can not create the directory " + directory + ": " + error.message());
-
+    outputs.addFolder(directory);
     const std::string page = stem(atlas.imageFile) + ".png";
-    std::vector<std::string> written{(fs::path(directory) / page).string()};
-    writePng(written.front(), atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image));
+    const std::string pagePath = (fs::path(directory) / page).string();
+    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image)));
     const std::uint32_t padding = atlasPadding(atlas);
 
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
-        const std::string path = (fs::path(directory) / names[s]).string();
-        const std::string text = bmfontText(atlas.sets[s], atlas.image, page, padding);
-        std::ofstream out(path, std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) throw std::runtime_error("can not write " + path);
-        written.push_back(path);
+        outputs.add((fs::path(directory) / names[s]).string(), bmfontText(atlas.sets[s], atlas.image, page, padding));
     }
-    return written;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "glyphkiln/atlas_reader.hpp"
+#include "run_outputs.hpp"
 
 // A set's vertical metrics, from its glyphs with pixels: base is the
 // highest top, lineHeight adds the deepest reach below the baseline.
@@ -36,7 +37,7 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
 std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>& sets);
 
-// Writes DIR/<image name>.png (bmfontPage) and one .fnt per set into
-// `directory` (created when missing), with the padding the atlas was made
-// with (atlasPadding) as spacing. Returns the paths written, the page first.
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory);
+// Adds DIR/<image name>.png (bmfontPage) and one .fnt per set in
+// `directory` (made when missing), with the padding the atlas was made with
+// (atlasPadding) as spacing, to the run's outputs: the page first.
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs);

@@ -8,9 +8,13 @@
 #include "bmfont.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 #include "json_table.hpp"
+#include "platform/signals.hpp"
+#include "platform/write_failure.hpp"
 #include "png_file.hpp"
 #include "previews.hpp"
+#include "run_outputs.hpp"
 #include "summary.hpp"
+#include "write_failure_text.hpp"
 
 namespace {
 
@@ -77,29 +81,28 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-void writePictures(const glyphkiln::Atlas& atlas, const Options& options, std::ostream& log) {
+// The --png picture, added to the run's outputs.
+void addPicture(const glyphkiln::Atlas& atlas, const Options& options, RunOutputs& outputs) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
         const RenderedText text = renderText(*set, image, options.render);
-        writePng(options.png, text.image.width, text.image.height, 1, text.image.pixels);
-        log << "wrote " << options.png << ": \"" << options.render << "\" in " << set->name << ", "
-            << text.image.width << "x" << text.image.height << " pixels\n";
+        outputs.add(options.png, encodePng(options.png, text.image.width, text.image.height, 1, text.image.pixels),
+                    ": \"" + options.render + "\" in " + set->name + ", " + std::to_string(text.image.width) +
+                        "x" + std::to_string(text.image.height) + " pixels");
     } else if (options.boxes) {
-        writePng(options.png, image.width, image.height, 3, boxesImage(atlas));
-        log << "wrote " << options.png << ": glyph rectangles, one colour per set\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 3, boxesImage(atlas)),
+                    ": glyph rectangles, one colour per set");
     } else {
-        writePng(options.png, image.width, image.height, 1, image.pixels);
-        log << "wrote " << options.png << ": the " << image.width << "x" << image.height
-            << " atlas in greyscale\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 1, image.pixels),
+                    ": the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                        " atlas in greyscale");
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     try {
         options = parseArguments(argc, argv);
@@ -112,23 +115,40 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
+    const glyphkiln::Atlas atlas = options.image.empty()
+                                       ? glyphkiln::loadAtlas(options.descriptor)
+                                       : glyphkiln::loadAtlas(options.descriptor, options.image);
+    // With --json the standard output carries the JSON alone.
+    std::ostream& log = options.json ? std::cerr : std::cout;
+    if (options.json) writeJson(atlas, std::cout);
+    else printSummary(atlas, std::cout);
+
+    // Every file the run reads is kept from being written over; every file
+    // it writes is put in place together with the others, at the end.
+    RunOutputs outputs;
+    outputs.protect(atlas.descriptorFile, "the descriptor " + atlas.descriptorFile);
+    outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
+    addPicture(atlas, options, outputs);
+    if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs);
+    outputs.commit(log);
+
+    std::cout.flush();
+    if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    return 0;
+}
+
+}  // namespace
+
+// Every failure, running out of memory anywhere included, ends here with
+// its message and status 1.
+int main(int argc, char** argv) {
+    platform::installSignalHandling();
     try {
-        const glyphkiln::Atlas atlas = options.image.empty()
-                                           ? glyphkiln::loadAtlas(options.descriptor)
-                                           : glyphkiln::loadAtlas(options.descriptor, options.image);
-        // With --json the standard output carries the JSON alone.
-        std::ostream& log = options.json ? std::cerr : std::cout;
-        if (options.json) writeJson(atlas, std::cout);
-        else printSummary(atlas, std::cout);
-        writePictures(atlas, options, log);
-        if (!options.bmfont.empty()) {
-            for (const std::string& path : writeBmfont(atlas, options.bmfont)) log << "wrote " << path << "\n";
-        }
-        std::cout.flush();
-        if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+        return run(argc, argv);
+    } catch (const platform::WriteFailure& e) {
+        std::cerr << "glyphkiln-inspect: " << writeFailureText(e) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n";
-        return 1;
     }
-    return 0;
+    return 1;
 }
