@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure deps test test-sanitize fuzz bench demo clean windows-deps windows test-windows
+.PHONY: all build configure deps test test-sanitize fault-sweep fuzz bench demo clean windows-deps windows test-windows
 
 all: build
 
@@ -39,6 +39,13 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The full fault sweep (tests/fault_sweep/): each program run once per
+# injected failure, every system call with every error listed for it and
+# every allocation; `make test` runs a smaller one.
+fault-sweep: deps
+	$(MAKE) build
+	cmake --build $(BUILD_DIR) --target fault-sweep
 
 # libFuzzer harnesses (clang), each run for FUZZ_SECONDS.
 FUZZ_DIR ?= build-fuzz
