@@ -43,11 +43,6 @@ public:
     // std::runtime_error for a refusal or a folder that can not be made.
     void commit(std::ostream& log);
 
-    // The refusals commit starts with, for a caller that wants them before
-    // it prints anything: an output that is a protected input, or two
-    // outputs in one file. Throws std::runtime_error.
-    void refuseToReplaceInputs() const;
-
 private:
     struct Input {
         std::string path, description;
@@ -57,6 +52,8 @@ private:
         std::vector<std::uint8_t> bytes;
         std::string note;
     };
+    void refuseToReplaceInputs() const;
+
     std::vector<Input> inputs;
     std::vector<std::string> folders;
     std::vector<Output> outputs;
