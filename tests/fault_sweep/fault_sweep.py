@@ -6,7 +6,8 @@ run left behind (checks.py) after each.
     fault_sweep.py --glyphkiln BIN [--inspect BIN] --shim SO --work DIR [--full] PROGRAM...
 
 PROGRAM is glyphkiln, glyphkiln-raw, glyphkiln-first (no earlier outputs),
-inspect-png or inspect-bmfont. Without
+inspect-png, inspect-bmfont or inspect-config (--config with the BMFont
+export and the HTML page). Without
 --full each system call is failed with its most likely error, at every
 occurrence or, for a call made more than SYSCALL_SAMPLE times (the signal
 set-up, the steps of resolving a path), at that many occurrences spread
@@ -106,19 +107,24 @@ class Programs:
             old=self._atlas(OLD_CONFIG, raw) if earlier else {}, new=self._atlas(NEW_CONFIG, raw),
             folders=[""])
 
-    def export_run(self, name: str, options: List[str]) -> Workload:
-        """The inspector on glyphkiln's default outputs in in/, writing into out/."""
-        argv = [self.inspect, "in/cfg.ovx", *options]
+    def export_run(self, name: str, options: List[str], with_config: bool = False) -> Workload:
+        """The inspector on glyphkiln's default outputs in in/, writing into
+        out/; with the configuration and its fonts too (--config cfg.txt)
+        when asked."""
+        argv = [self.inspect, "in/cfg.ovx", *(["--config", "cfg.txt"] if with_config else []), *options]
+
+        def inputs_for(config: bytes) -> Dict[str, bytes]:
+            atlas = {"in/" + n: c for n, c in self._atlas(config, False).items()}
+            return {**atlas, **self.fonts, "cfg.txt": config} if with_config else atlas
 
         def exported(config: bytes) -> Dict[str, bytes]:
             folder = self._fresh("export")
-            _write_tree(folder, {"in/" + n: c for n, c in self._atlas(config, False).items()})
+            _write_tree(folder, inputs_for(config))
             os.makedirs(os.path.join(folder, "out"))
             _clean_run(argv, folder)
             return {n: c for n, c in _read_tree(folder).items() if n.startswith("out/")}
 
-        inputs = {"in/" + n: c for n, c in self._atlas(NEW_CONFIG, False).items()}
-        return Workload(name=name, argv=argv, inputs=inputs, old=exported(OLD_CONFIG),
+        return Workload(name=name, argv=argv, inputs=inputs_for(NEW_CONFIG), old=exported(OLD_CONFIG),
                         new=exported(NEW_CONFIG), folders=["", "in", "out"])
 
     def make(self, name: str) -> Workload:
@@ -128,6 +134,9 @@ class Programs:
             "glyphkiln-first": lambda: self.atlas_run(name, False, earlier=False),
             "inspect-png": lambda: self.export_run("inspect-png", ["--png", "out/atlas.png"]),
             "inspect-bmfont": lambda: self.export_run("inspect-bmfont", ["--bmfont", "out"]),
+            # Every output the inspector writes, with the fonts read as well.
+            "inspect-config": lambda: self.export_run(
+                "inspect-config", ["--bmfont", "out", "--html", "out/atlas.html"], with_config=True),
         }
         return makers[name]()
 
@@ -257,7 +266,7 @@ def main() -> int:
     parser.add_argument("--strace", default="strace")
     parser.add_argument("programs", nargs="+",
                         choices=["glyphkiln", "glyphkiln-raw", "glyphkiln-first", "inspect-png",
-                                 "inspect-bmfont"])
+                                 "inspect-bmfont", "inspect-config"])
     options = parser.parse_args()
 
     if shutil.which(options.strace) is None:
