@@ -12,7 +12,8 @@
 # needs FreeType after it at link time, so the target carries
 # Freetype::Freetype (which, in the MinGW build, brings libpng and zlib along).
 #
-# Sets HarfBuzz_FOUND, HarfBuzz_VERSION, HarfBuzz_INCLUDE_DIR, HarfBuzz_LIBRARY.
+# Sets HarfBuzz_FOUND, HarfBuzz_VERSION, HarfBuzz_INCLUDE_DIRS and
+# HarfBuzz_LIBRARIES.
 
 if(NOT CMAKE_CROSSCOMPILING)
     find_package(PkgConfig QUIET)
@@ -52,6 +53,10 @@ find_package_handle_standard_args(HarfBuzz
     VERSION_VAR HarfBuzz_VERSION)
 mark_as_advanced(HarfBuzz_INCLUDE_DIR HarfBuzz_LIBRARY)
 
+if(HarfBuzz_FOUND)
+    set(HarfBuzz_INCLUDE_DIRS ${HarfBuzz_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS})
+    set(HarfBuzz_LIBRARIES ${HarfBuzz_LIBRARY} ${FREETYPE_LIBRARIES})
+endif()
 if(HarfBuzz_FOUND AND NOT TARGET HarfBuzz::HarfBuzz)
     add_library(HarfBuzz::HarfBuzz UNKNOWN IMPORTED)
     set_target_properties(HarfBuzz::HarfBuzz PROPERTIES
