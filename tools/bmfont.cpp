@@ -48,8 +48,9 @@ std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image) {
 }
 
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding) {
-    const LineMetrics metrics = lineMetrics(set);
+                       const std::string& pageFile, std::uint32_t padding, const FontFacts* facts) {
+    LineMetrics metrics = lineMetrics(set);
+    if (facts != nullptr) metrics = {facts->metrics.ascender, facts->metrics.lineHeight};
     const unsigned size = trailingSize(set.name);
     std::string out;
     out += "info face=\"" + quotable(set.name) + "\" size=" +
@@ -69,6 +70,13 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
                std::to_string(g.height) + " xoffset=" + std::to_string(g.left) + " yoffset=" +
                std::to_string(metrics.base - g.top) + " xadvance=" + std::to_string(g.advance) +
                " page=0 chnl=15\n";
+    }
+    if (facts != nullptr) {
+        out += "kernings count=" + std::to_string(facts->kerning.size()) + "\n";
+        for (const KerningPair& pair : facts->kerning) {
+            out += "kerning first=" + std::to_string(pair.first) + " second=" + std::to_string(pair.second) +
+                   " amount=" + std::to_string(pair.amount) + "\n";
+        }
     }
     return out;
 }
@@ -91,7 +99,15 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
     return names;
 }
 
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory) {
+std::vector<std::string> bmfontPaths(const glyphkiln::Atlas& atlas, const std::string& directory) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> paths{(fs::path(directory) / (stem(atlas.imageFile) + ".png")).string()};
+    for (const std::string& name : bmfontFileNames(atlas.sets)) paths.push_back((fs::path(directory) / name).string());
+    return paths;
+}
+
+std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory,
+                                     const std::vector<FontFacts>* facts) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(directory, error);
@@ -105,7 +121,8 @@ std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::s
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         const std::string path = (fs::path(directory) / names[s]).string();
-        const std::string text = bmfontText(atlas.sets[s], atlas.image, page, padding);
+        const std::string text = bmfontText(atlas.sets[s], atlas.image, page, padding,
+                                            facts != nullptr ? &(*facts)[s] : nullptr);
         std::ofstream out(path, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();

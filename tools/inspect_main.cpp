@@ -2,12 +2,16 @@
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
 #include <iostream>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "bmfont.hpp"
+#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 #include "json_table.hpp"
+#include "platform/files.hpp"
 #include "png_file.hpp"
 #include "previews.hpp"
 #include "summary.hpp"
@@ -15,26 +19,30 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--json] [--bmfont DIR]\n"
+    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--config FILE] [--json] [--bmfont DIR]\n"
     "                         [--png FILE [--boxes | --render TEXT --set NAME]]\n"
     "       glyphkiln-inspect --help | --version\n"
     "Checks a glyphkiln atlas, prints a summary and writes previews or exports.\n"
     "  DESCRIPTOR        an ovx glyph descriptor (fonts.ovx) or a glyph text file (fontsAscii.txt)\n"
     "  --image FILE      the atlas image, when it is not the one the descriptor names or implies\n"
+    "  --config FILE     the configuration the atlas was made from: its fonts give every export\n"
+    "                    the line metrics and kerning, and the summary the characters they lack\n"
     "  --json            print the glyph table as JSON instead of the summary\n"
     "  --png FILE        write the atlas as an 8-bit greyscale PNG\n"
     "  --boxes           with --png: the atlas in colour, every glyph's rectangle outlined\n"
-    "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey\n"
+    "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey;\n"
+    "                    with --config kerned, and a newline in TEXT starts the next line\n"
     "  --set NAME        the glyph set --render uses, as the summary names it\n"
     "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n"
-    "BMFont spacing is the padding the atlas was made with; lineHeight and base come from the\n"
-    "set's glyphs with pixels, as the atlas holds no face metrics.\n"
+    "BMFont spacing is the padding the atlas was made with. lineHeight and base are the font's\n"
+    "line height and ascender with --config; without it they come from the set's glyphs with\n"
+    "pixels, as the atlas holds no face metrics. Kerning (HarfBuzz, whole pixels) needs --config.\n"
     "Exit status: 0 when the files are valid and every output was written, 1 otherwise.\n";
 
 struct Options {
-    std::string descriptor, image, png, render, set, bmfont;
+    std::string descriptor, image, config, png, render, set, bmfont;
     bool json = false, boxes = false, hasRender = false, hasSet = false;
     bool help = false, version = false;
 };
@@ -60,6 +68,7 @@ Options parseArguments(int argc, char** argv) {
         if (arg == "--json") options.json = true;
         else if (arg == "--boxes") options.boxes = true;
         else if (arg == "--image") options.image = value();
+        else if (arg == "--config") options.config = value();
         else if (arg == "--png") options.png = value();
         else if (arg == "--bmfont") options.bmfont = value();
         else if (arg == "--render") options.render = value(), options.hasRender = true;
@@ -77,13 +86,20 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-void writePictures(const glyphkiln::Atlas& atlas, const Options& options, std::ostream& log) {
+// The facts of the set at `index`, or none without --config.
+const FontFacts* factsAt(const std::optional<std::vector<FontFacts>>& facts, std::size_t index) {
+    return facts ? &(*facts)[index] : nullptr;
+}
+
+void writePictures(const glyphkiln::Atlas& atlas, const std::optional<std::vector<FontFacts>>& facts,
+                   const Options& options, std::ostream& log) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
-        const RenderedText text = renderText(*set, image, options.render);
+        const RenderedText text = renderText(*set, image, options.render,
+                                             factsAt(facts, static_cast<std::size_t>(set - atlas.sets.data())));
         writePng(options.png, text.image.width, text.image.height, 1, text.image.pixels);
         log << "wrote " << options.png << ": \"" << options.render << "\" in " << set->name << ", "
             << text.image.width << "x" << text.image.height << " pixels\n";
@@ -94,6 +110,26 @@ void writePictures(const glyphkiln::Atlas& atlas, const Options& options, std::o
         writePng(options.png, image.width, image.height, 1, image.pixels);
         log << "wrote " << options.png << ": the " << image.width << "x" << image.height
             << " atlas in greyscale\n";
+    }
+}
+
+// An output must not replace the configuration or a font it names (by
+// name or through a link): the next run would read the export instead.
+void refuseOutputsOverInputs(const glyphkiln::Atlas& atlas, const Options& options, const std::string& config) {
+    std::vector<std::string> outputs;
+    if (!options.png.empty()) outputs.push_back(options.png);
+    if (!options.bmfont.empty()) {
+        for (const std::string& path : bmfontPaths(atlas, options.bmfont)) outputs.push_back(path);
+    }
+    for (const std::string& output : outputs) {
+        if (platform::sameFile(output, config)) {
+            throw std::runtime_error("can not write " + output + ": it would replace the configuration " + config);
+        }
+        for (const std::string& font : configuredFontPaths(config)) {
+            if (platform::sameFile(output, font)) {
+                throw std::runtime_error("can not write " + output + ": it would replace the font file " + font);
+            }
+        }
     }
 }
 
@@ -116,16 +152,27 @@ int main(int argc, char** argv) {
         const glyphkiln::Atlas atlas = options.image.empty()
                                            ? glyphkiln::loadAtlas(options.descriptor)
                                            : glyphkiln::loadAtlas(options.descriptor, options.image);
+        // Everything the fonts say is read, and the configuration checked
+        // against the atlas, before anything is written.
+        std::optional<std::vector<FontFacts>> facts;
+        if (!options.config.empty()) {
+            facts = readFontFacts(atlas, options.config);
+            refuseOutputsOverInputs(atlas, options, options.config);
+        }
+        const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
         // With --json the standard output carries the JSON alone.
         std::ostream& log = options.json ? std::cerr : std::cout;
-        if (options.json) writeJson(atlas, std::cout);
-        else printSummary(atlas, std::cout);
-        writePictures(atlas, options, log);
+        if (options.json) writeJson(atlas, std::cout, allFacts);
+        else printSummary(atlas, std::cout, allFacts);
+        writePictures(atlas, facts, options, log);
         if (!options.bmfont.empty()) {
-            for (const std::string& path : writeBmfont(atlas, options.bmfont)) log << "wrote " << path << "\n";
+            for (const std::string& path : writeBmfont(atlas, options.bmfont, allFacts)) log << "wrote " << path << "\n";
         }
         std::cout.flush();
         if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    } catch (const std::bad_alloc&) {
+        std::cerr << "glyphkiln-inspect: out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n";
         return 1;

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "app/config_file.hpp"
 #include "fonts/freetype_library.hpp"
+#include "output/write_failure_message.hpp"
 #include "support/utility.hpp"
 
 std::string baseNameOf(const std::string& configFileName) {
@@ -55,13 +57,21 @@ void runSequence(const std::vector<std::string>& arguments, console::Console& co
     library.createAtlas(baseNameOf(configFileName), configFileName);
 }
 
-}  // namespace
-
-int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& console) {
+void printBanner(console::Console& console) {
     console.setTitle("Glyphkiln v1.0");
     console.setAttribute(console::kPlain);
     console << "\nGlyphkiln v1.0\n\n";
+}
 
+// Prints a failure in its colour, then the usage text when asked.
+void reportFailure(const std::string& failure, bool showUsage, console::Console& console) {
+    console.setAttribute(console::kFailure);
+    console << failure << "\n\n";
+    if (showUsage) printUsage(console);
+}
+
+// Everything after the banner.
+int runAfterBanner(const std::vector<std::string>& arguments, console::Console& console) {
     // The conventional requests, only as the single argument: the banner
     // above is the version, and --help adds the usage text.
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
@@ -89,15 +99,36 @@ int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& co
     } catch (const zor::Failure& error) {
         failed = true;
         failure = error.message();
+    } catch (const platform::WriteFailure& error) {
+        failed = true;
+        failure = writeFailureMessage(error);
     } catch (const std::exception& error) {
         failed = true;
         failure = error.what();
     }
-    if (failed) {
-        console.setAttribute(console::kFailure);
-        console << failure << "\n\n";
-    }
-    if (showUsage) printUsage(console);
+    if (failed) reportFailure(failure, showUsage, console);
     console.restore();
     return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& console) {
+    printBanner(console);
+    return runAfterBanner(arguments, console);
+}
+
+int runGlyphkiln(int count, const char* const* arguments, console::Console& console) {
+    printBanner(console);
+    std::vector<std::string> copied;
+    try {
+        copied.assign(arguments, arguments + count);
+    } catch (const std::bad_alloc& error) {
+        // Even copying the arguments can run out of memory; that is
+        // reported like running out of memory anywhere later.
+        reportFailure(error.what(), false, console);
+        console.restore();
+        return 1;
+    }
+    return runAfterBanner(copied, console);
 }

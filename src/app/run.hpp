@@ -10,6 +10,9 @@
 // 0 after a successful run or a lone --help or --version, 1 after a
 // reported failure.
 int runGlyphkiln(const std::vector<std::string>& arguments, console::Console& console);
+// The same for the `count` arguments of the command line, copied inside the
+// run so that running out of memory meanwhile is reported as a failure.
+int runGlyphkiln(int count, const char* const* arguments, console::Console& console);
 
 // The configuration file name cut before its last "."; the whole name when
 // it has none. Directories stay, so output lands beside the configuration.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "fonts/bitmap_convert.hpp"
+#include "fonts/freetype_memory.hpp"
 #include "support/failure.hpp"
 
 std::set<std::uint8_t> characterSetFor(const std::string& characters) {
@@ -41,7 +42,9 @@ void rasteriseCharacters(FT_Face face, const std::set<std::uint8_t>& characterSe
                          const LoadRequest& request, zor::GlyphSet& set) {
     std::vector<std::uint8_t> discarded;
     for (std::uint8_t character : characterSet) {
-        if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0) {
+        const FT_Error error = FT_Load_Char(face, character, FT_LOAD_RENDER);
+        throwIfAllocationFailed(face->memory);
+        if (error != 0) {
             throw zor::Failure("FT_Load_Char failed for " + describe(request) +
                                      " character " + std::string(1, static_cast<char>(character)));
         }

@@ -3,27 +3,28 @@
 #include <stdexcept>
 
 #include "fonts/font_loader.hpp"
+#include "fonts/freetype_memory.hpp"
 #include "output/descriptor.hpp"
 #include "platform/files.hpp"
 #include "support/failure.hpp"
 
 FT_Library FreeTypeLibrary::ftLibrary = nullptr;
+NotedMemory FreeTypeLibrary::ftMemory;
 FontRegistry FreeTypeLibrary::fontRegistry;
 
 FreeTypeLibrary::FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out)
     : padding(padding), rawOutput(rawOutput), console(out) {
     if (ftLibrary != nullptr) throw zor::Failure("FreeTypeLibrary can only be constructed once");
-    if (FT_Init_FreeType(&ftLibrary) != 0) {
-        ftLibrary = nullptr;
-        throw zor::Failure("FT_Init_FreeType failed");
-    }
+    FreeTypeLibraryHandle library = newFreeTypeLibrary(ftMemory);
+    if (!library) throw zor::Failure("FT_Init_FreeType failed");
+    ftLibrary = library.release();
 }
 
 FreeTypeLibrary::~FreeTypeLibrary() {
     // The face belongs to the library instance and goes before it.
     openFace.reset();
     // ftLibrary keeps its value, so that no second instance can be made.
-    if (ftLibrary != nullptr) FT_Done_FreeType(ftLibrary);
+    if (ftLibrary != nullptr) FreeTypeLibraryDone()(ftLibrary);
 }
 
 void FreeTypeLibrary::loadFontCharacters(const std::string& path, std::uint32_t pixelSize,
@@ -42,7 +43,9 @@ void FreeTypeLibrary::loadFontCharacters(const std::string& path, std::uint32_t 
     fontPaths.push_back(path);
 
     const FT_Face face = faceFor(path, request);
-    if (FT_Set_Pixel_Sizes(face, 0, pixelSize) != 0) {
+    const FT_Error sizeError = FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    throwIfAllocationFailed(face->memory);
+    if (sizeError != 0) {
         throw zor::Failure("FT_Set_Pixel_Sizes failed for " + request);
     }
     auto set = std::make_shared<zor::GlyphSet>();
@@ -66,12 +69,15 @@ FT_Face FreeTypeLibrary::faceFor(const std::string& path, const std::string& req
     FT_Face rawFace = nullptr;
     // A NUL byte would end the path early and open some other file. Only a
     // regular file is read: a directory, a pipe or a device fails at once.
-    if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, openFontBytes) ||
-        FT_New_Memory_Face(ftLibrary, openFontBytes.data.get(), static_cast<FT_Long>(openFontBytes.size),
-                           0, &rawFace) != 0) {
+    if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, openFontBytes)) {
         throw zor::Failure("FT_New_Face failed for " + request);
     }
-    openFace.reset(rawFace);
+    const FT_Error error = FT_New_Memory_Face(ftLibrary, openFontBytes.data.get(),
+                                              static_cast<FT_Long>(openFontBytes.size), 0, &rawFace);
+    FaceHandle face(error == 0 ? rawFace : nullptr);
+    throwIfAllocationFailed(&ftMemory.functions);
+    if (error != 0) throw zor::Failure("FT_New_Face failed for " + request);
+    openFace = std::move(face);
     openPath = path;
     return rawFace;
 }

@@ -13,6 +13,7 @@
 #include FT_FREETYPE_H
 
 #include "fonts/font_registry.hpp"
+#include "fonts/freetype_memory.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 
@@ -21,6 +22,8 @@ public:
     // Starts FreeType. Fails with "FreeTypeLibrary can only be constructed
     // once" when a FreeTypeLibrary was constructed before in this process,
     // and with "FT_Init_FreeType failed" when FreeType does not start.
+    // An allocation that fails inside any FreeType call ends the run with
+    // std::bad_alloc (fonts/freetype_memory.hpp).
     FreeTypeLibrary(std::uint32_t padding, bool rawOutput,
                     console::Console& out = console::standardConsole());
     ~FreeTypeLibrary();
@@ -69,5 +72,6 @@ private:
     FaceHandle openFace;  // after the bytes it reads, so that it goes first
 
     static FT_Library ftLibrary;        // null until the first construction; never reset
+    static NotedMemory ftMemory;        // the memory functions ftLibrary allocates through
     static FontRegistry fontRegistry;   // every font loaded in this process
 };

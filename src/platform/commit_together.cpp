@@ -6,7 +6,7 @@
 #include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
 #include "platform/staged_file.hpp"
-#include "support/failure.hpp"
+#include "platform/write_failure.hpp"
 
 namespace {
 
@@ -29,30 +29,40 @@ void commitTogether(const std::vector<StagedFile*>& files) {
         std::string backup;  // the previous content, or empty when there was none
         bool existed;
     };
-    std::vector<Done> done;
+    // Once a file is in place, the commit either finishes or puts every
+    // file back, also when it ends by an exception (running out of memory
+    // for a backup's name, say): the undoing lives in a destructor.
+    struct Undo {
+        std::vector<Done> done;
+        bool finished = false;
+        ~Undo() {
+            if (finished) return;
+            for (auto undo = done.rbegin(); undo != done.rend(); ++undo) {
+                if (!undo->backup.empty()) {
+                    platform::steps::restore(undo->backup, undo->file->target);
+                    platform::forgetTemporary(undo->backup);
+                } else if (!undo->existed) {
+                    platform::steps::remove(undo->file->target);
+                }
+            }
+        }
+    } undo;
+    undo.done.reserve(files.size());  // no allocation between a rename and its record
     for (std::size_t i = 0; i < files.size(); ++i) {
         StagedFile& file = *files[i];
         const bool existed = steps::exists(file.target);
         // The last file needs no way back: nothing is put in place after it.
-        const std::string backup = i + 1 < files.size() ? steps::makeBackup(file.target) : "";
+        std::string backup = i + 1 < files.size() ? steps::makeBackup(file.target) : "";
         if (!steps::putInPlace(file.temporaryName, file.target)) {
             removeBackup(backup);
-            for (auto undo = done.rbegin(); undo != done.rend(); ++undo) {
-                if (!undo->backup.empty()) {
-                    steps::restore(undo->backup, undo->file->target);
-                    platform::forgetTemporary(undo->backup);
-                } else if (!undo->existed) {
-                    steps::remove(undo->file->target);
-                }
-            }
-            throw zor::Failure("can not create " + file.name +
-                               " file because it could not be opened for writing");
+            throw platform::WriteFailure(file.name, platform::WriteStep::PutInPlace);
         }
         platform::forgetTemporary(file.temporaryName);
         file.temporaryName.clear();
-        done.push_back({&file, backup, existed});
+        undo.done.push_back({&file, std::move(backup), existed});
     }
-    for (const Done& d : done) removeBackup(d.backup);
+    undo.finished = true;
+    for (const Done& d : undo.done) removeBackup(d.backup);
 }
 
 void replaceFileContents(const std::string& fileName, const void* data, std::size_t size) {

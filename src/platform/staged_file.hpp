@@ -9,8 +9,8 @@
 // replaced file keeps its permission bits. Other hard links to a replaced
 // file keep the old content.
 //
-// Failures carry the message "can not create " + file name + " file because
-// it could not be opened for writing" or "... because writing to it failed".
+// Failures are platform::WriteFailure (platform/write_failure.hpp): the file
+// as the caller named it and the step that failed.
 // Temporary files never outlive a failure, and a signal that ends the run
 // removes them too (see platform/signals.hpp).
 #pragma once
@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/write_failure.hpp"
 
 class StagedFile {
 public:

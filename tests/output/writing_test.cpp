@@ -12,6 +12,7 @@
 #endif
 
 #include "output/atlas_writer.hpp"
+#include "output/write_failure_message.hpp"
 #include "platform/staged_file.hpp"
 #include "output_fixture.hpp"
 
@@ -30,6 +31,8 @@ SaveResult save(Layout& layout, const std::string& baseName, bool raw, std::uint
     SaveResult run;
     try {
         saveAtlas(width, height, baseName, layout.placements, layout.registryOrder(), raw, {}, console);
+    } catch (const platform::WriteFailure& error) {
+        run.failure = writeFailureMessage(error);
     } catch (const std::runtime_error& error) {
         run.failure = error.what();
     }

@@ -104,9 +104,9 @@ TEST(CommitTogether, FailedSecondRenamePutsTheFirstBack) {
             dir.write("fonts.ovx/inside", "x");
             commitTogether({&first, &second});
             ADD_FAILURE() << "the commit succeeded";
-        } catch (const zor::Failure& failure) {
-            EXPECT_EQ(failure.message(), "can not create " + descriptor +
-                                             " file because it could not be opened for writing");
+        } catch (const platform::WriteFailure& failure) {
+            EXPECT_EQ(failure.fileName(), descriptor);
+            EXPECT_EQ(failure.step(), platform::WriteStep::PutInPlace);
         }
         if (firstExisted) {
             EXPECT_EQ(readBytes(image), "old image");

@@ -45,8 +45,9 @@ TEST(WindowsReplacing, ReadOnlyFileIsRefusedAndBackslashNamesWork) {
     try {
         replaceFileContents(locked, "new", 3);
         ADD_FAILURE() << "a read-only file was replaced";
-    } catch (const zor::Failure& failure) {
-        EXPECT_EQ(failure.message(), "can not create " + locked + " file because it could not be opened for writing");
+    } catch (const platform::WriteFailure& failure) {
+        EXPECT_EQ(failure.fileName(), locked);
+        EXPECT_EQ(failure.step(), platform::WriteStep::PutInPlace);
     }
     ::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(support_test::readBytes(locked), "old");

@@ -15,12 +15,12 @@
 #include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
 #include "platform/temporary_registry.hpp"
-#include "support/failure.hpp"
+#include "platform/write_failure.hpp"
 
 namespace {
 
-[[noreturn]] void fail(const std::string& fileName, const char* reason) {
-    throw zor::Failure("can not create " + fileName + " file because " + reason);
+[[noreturn]] void fail(const std::string& fileName, platform::WriteStep step) {
+    throw platform::WriteFailure(fileName, step);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -93,7 +93,7 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
     // now, before anything is written, as opening it would have.
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        fail(name, "it could not be opened for writing");
+        fail(name, platform::WriteStep::Open);
     }
 
     // The temporary name does not grow with the target's, so any name that
@@ -103,18 +103,18 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
     {
         const platform::HeldSignals held;  // no signal between creating and remembering it
         temporary.fd = ::mkstemp(&pattern[0]);
-        if (temporary.fd < 0) fail(name, "it could not be opened for writing");
-        temporary.name = pattern;
+        if (temporary.fd < 0) fail(name, platform::WriteStep::Open);
+        temporary.name = std::move(pattern);  // no allocation that could lose the file
         platform::rememberTemporary(temporary.name);
     }
 
     if (::fchmod(temporary.fd, permissionsFor(target)) != 0 ||
         !writeAll(temporary.fd, static_cast<const unsigned char*>(data), size)) {
-        fail(name, "writing to it failed");
+        fail(name, platform::WriteStep::Write);
     }
     const int fd = temporary.fd;
     temporary.fd = -1;
-    if (::close(fd) != 0) fail(name, "writing to it failed");
+    if (::close(fd) != 0) fail(name, platform::WriteStep::Write);
     temporaryName = temporary.name;
     temporary.kept = true;  // from here on this object removes it
 }

@@ -14,15 +14,15 @@
 #include "platform/windows/path_parts.hpp"
 #include "platform/windows/temporary_registry.hpp"
 #include "platform/windows/unique_handle.hpp"
-#include "support/failure.hpp"
+#include "platform/write_failure.hpp"
 
 namespace {
 
 using platform::directoryOf;
 using platform::UniqueHandle;
 
-[[noreturn]] void fail(const std::string& fileName, const char* reason) {
-    throw zor::Failure("can not create " + fileName + " file because " + reason);
+[[noreturn]] void fail(const std::string& fileName, platform::WriteStep step) {
+    throw platform::WriteFailure(fileName, step);
 }
 
 bool exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -112,29 +112,29 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
     : name(fileName), target(followLinks(fileName)) {
     // A directory in the target's place could never be replaced: refuse it
     // now, before anything is written, as opening it would have.
-    if (isDirectoryPath(target)) fail(name, "it could not be opened for writing");
+    if (isDirectoryPath(target)) fail(name, platform::WriteStep::Open);
 
     TemporaryFile temporary;
     TemporaryNames names;
     for (int attempt = 0; attempt < 100 && !temporary.handle.valid(); ++attempt) {
         const platform::HeldSignals held;  // no control event between creating and remembering it
-        const std::string candidate = names.next(directoryOf(target));
+        std::string candidate = names.next(directoryOf(target));
         // Shared for deleting, so that the control handler can remove it while
         // it is still being written.
         temporary.handle = UniqueHandle(::CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (temporary.handle.valid()) {
-            temporary.name = candidate;
-            platform::rememberTemporary(candidate);
+            temporary.name = std::move(candidate);  // no allocation that could lose the file
+            platform::rememberTemporary(temporary.name);
         } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             break;
         }
     }
-    if (!temporary.handle.valid()) fail(name, "it could not be opened for writing");
+    if (!temporary.handle.valid()) fail(name, platform::WriteStep::Open);
 
     if (!writeAll(temporary.handle.get(), static_cast<const unsigned char*>(data), size) ||
         !temporary.handle.reset()) {
-        fail(name, "writing to it failed");
+        fail(name, platform::WriteStep::Write);
     }
     temporaryName = temporary.name;
     temporary.kept = true;  // from here on this object removes it
