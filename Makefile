@@ -64,9 +64,9 @@ bench: deps
 	bench/run-bench $(BUILD_DIR)
 
 # Windows (64-bit, MinGW-w64) cross-build. `make windows-deps` installs the
-# cross compiler, Wine and MinGW zlib, and builds static FreeType, libpng and
-# GoogleTest from Debian's sources into WINDOWS_PREFIX (once; later runs only
-# check the stamp). A Windows build then configures with
+# cross compiler, Wine, MinGW zlib and Meson, and builds static FreeType,
+# libpng, HarfBuzz and GoogleTest from Debian's sources into WINDOWS_PREFIX
+# (once; later runs only check the stamp). A Windows build then configures with
 #   cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 #       -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX)
 # and CTest runs the .exe files under Wine through scripts/wine-run (the
@@ -89,7 +89,7 @@ windows: windows-deps
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX) \
 		-DGLYPHKILN_LINUX_PROGRAM=$(CURDIR)/$(BUILD_DIR)/glyphkiln \
-		-DGLYPHKILN_LINUX_INSPECT=$(CURDIR)/$(BUILD_DIR)/tools/glyphkiln-inspect $(WINDOWS_FLAGS) $(CMAKE_FLAGS)
+		-DGLYPHKILN_LINUX_INSPECTOR=$(CURDIR)/$(BUILD_DIR)/tools/glyphkiln-inspect $(WINDOWS_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The whole suite under Wine, and the Linux and Windows programs compared

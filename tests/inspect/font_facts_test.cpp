@@ -211,7 +211,7 @@ TEST(FontFacts, LineMetricsAndMissingCharactersAreFreeTypesPerSet) {
     EXPECT_EQ(facts[1].metrics.lineHeight, 23);  // DejaVu Sans 20: the font's, whatever the glyphs
     EXPECT_EQ(facts[2].missing, std::vector<std::uint8_t>({1, 127}));  // Quicksand has no control characters
     // The summary names them as characters and codes; a report, not a failure.
-    const e2e::Result summary = runInspect({made.descriptor, "--config", made.dir.path() / "atlas.txt"});
+    const e2e::Result summary = runInspect({made.descriptor, "--config", (made.dir.path() / "atlas.txt").string()});
     EXPECT_EQ(summary.status, 0) << summary.err;
     EXPECT_NE(summary.out.find("font: ascender " + std::to_string(facts[1].metrics.ascender)), std::string::npos);
     std::string names;
