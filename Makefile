@@ -11,7 +11,7 @@ PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON
 TEST_FLAGS = -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure configure-tests deps test test-sanitize fuzz bench demo clean windows-deps windows test-windows
+.PHONY: all build configure configure-tests deps test test-sanitize fault-sweep fuzz bench demo clean windows-deps windows test-windows
 
 all: build
 
@@ -50,6 +50,14 @@ test-sanitize: deps
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# The full fault sweep (tests/fault_sweep/): each program run once per
+# injected failure, every system call with every error listed for it and
+# every allocation; `make test` runs a smaller one.
+fault-sweep: deps
+	$(MAKE) configure-tests
+	$(MAKE) build
+	cmake --build $(BUILD_DIR) --target fault-sweep
+
 # libFuzzer harnesses (clang), each run for FUZZ_SECONDS.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -71,9 +79,9 @@ bench:
 	bench/run-bench $(BUILD_DIR)
 
 # Windows (64-bit, MinGW-w64) cross-build. `make windows-deps` installs the
-# cross compiler, Wine and MinGW zlib, and builds static FreeType, libpng and
-# GoogleTest from Debian's sources into WINDOWS_PREFIX (once; later runs only
-# check the stamp). A Windows build then configures with
+# cross compiler, Wine, MinGW zlib and Meson, and builds static FreeType,
+# libpng, HarfBuzz and GoogleTest from Debian's sources into WINDOWS_PREFIX
+# (once; later runs only check the stamp). A Windows build then configures with
 #   cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 #       -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX)
 # and CTest runs the .exe files under Wine through scripts/wine-run (the
@@ -95,7 +103,8 @@ WINDOWS_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON -DGLYPHKILN_TESTS
 windows: windows-deps
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX) \
-		-DGLYPHKILN_LINUX_PROGRAM=$(CURDIR)/$(BUILD_DIR)/glyphkiln $(WINDOWS_FLAGS) $(CMAKE_FLAGS)
+		-DGLYPHKILN_LINUX_PROGRAM=$(CURDIR)/$(BUILD_DIR)/glyphkiln \
+		-DGLYPHKILN_LINUX_INSPECTOR=$(CURDIR)/$(BUILD_DIR)/tools/glyphkiln-inspect $(WINDOWS_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The whole suite under Wine, and the Linux and Windows programs compared

@@ -1,5 +1,6 @@
 # glyphkiln_add_atlas(<name> CONFIG <file> PADDING <n> [RAW]
-#                     [OUTPUT_DIRECTORY <dir>] [WORKING_DIRECTORY <dir>])
+#                     [OUTPUT_DIRECTORY <dir>] [WORKING_DIRECTORY <dir>]
+#                     [BMFONT <dir>])
 #
 # Adds the target <name>, built by default, that makes an atlas at build
 # time with glyphkiln::glyphkiln from the configuration <file> with the
@@ -19,9 +20,16 @@
 # - The atlas is made again when the configuration, a font it names or the
 #   program changes, and not otherwise; a changed configuration runs CMake
 #   again, which reads the font paths from it again.
+# - BMFONT <dir> (relative to ${CMAKE_CURRENT_BINARY_DIR}) also exports the
+#   atlas as BMFont files into <dir> with glyphkiln::glyphkiln-inspect and
+#   the configuration (--config): the page <image name>.png and one .fnt per
+#   set, with the fonts' line metrics and kerning. The export is made again
+#   when the atlas, the configuration, a font or the inspector changes.
 # - The output paths: the target properties GLYPHKILN_IMAGE (the atlas
 #   image) and GLYPHKILN_DESCRIPTOR (the glyph table), and the same in the
-#   caller's variables <name>_IMAGE and <name>_DESCRIPTOR.
+#   caller's variables <name>_IMAGE and <name>_DESCRIPTOR; with BMFONT also
+#   GLYPHKILN_BMFONT_DIRECTORY and GLYPHKILN_BMFONT_PAGE, and the variables
+#   <name>_BMFONT_DIRECTORY and <name>_BMFONT_PAGE.
 
 include_guard(GLOBAL)
 # The functions keep the policies in force where they are defined, whatever
@@ -93,7 +101,7 @@ function(_glyphkiln_rebase_config config working_directory out_text out_fonts)
 endfunction()
 
 function(glyphkiln_add_atlas name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "RAW" "CONFIG;PADDING;OUTPUT_DIRECTORY;WORKING_DIRECTORY" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RAW" "CONFIG;PADDING;OUTPUT_DIRECTORY;WORKING_DIRECTORY;BMFONT" "")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "glyphkiln_add_atlas: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -167,12 +175,47 @@ function(glyphkiln_add_atlas name)
         DEPENDS "${output_directory}/${config_name}" ${fonts} ${program}
         COMMENT "Making the glyph atlas ${name}"
         VERBATIM)
-    add_custom_target(${name} ALL DEPENDS "${image}" "${descriptor}")
+    set(outputs "${image}" "${descriptor}")
+    if(arg_BMFONT)
+        if(NOT TARGET glyphkiln::glyphkiln-inspect)
+            message(FATAL_ERROR "glyphkiln_add_atlas: BMFONT needs the inspector glyphkiln::glyphkiln-inspect, "
+                "which is not known here")
+        endif()
+        get_filename_component(bmfont_directory "${arg_BMFONT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+        get_target_property(inspector glyphkiln::glyphkiln-inspect ALIASED_TARGET)
+        if(NOT inspector)
+            set(inspector glyphkiln::glyphkiln-inspect)
+        endif()
+        # The page is named after the image; the .fnt files after the sets,
+        # which only the fonts tell, so a stamp stands for them.
+        get_filename_component(image_stem "${image}" NAME_WE)
+        set(bmfont_page "${bmfont_directory}/${image_stem}.png")
+        set(bmfont_stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/glyphkiln_atlas_${name}.bmfont")
+        # The inspector reads the same configuration copy as the program,
+        # from the same folder, so that the fonts and set order are the same.
+        add_custom_command(
+            OUTPUT "${bmfont_page}" "${bmfont_stamp}"
+            COMMAND ${inspector} "${descriptor}" --config "${config_name}" --bmfont "${bmfont_directory}"
+            COMMAND ${CMAKE_COMMAND} -E touch "${bmfont_stamp}"
+            WORKING_DIRECTORY "${output_directory}"
+            DEPENDS "${image}" "${descriptor}" "${output_directory}/${config_name}" ${fonts} ${inspector}
+            COMMENT "Exporting the glyph atlas ${name} as BMFont"
+            VERBATIM)
+        list(APPEND outputs "${bmfont_page}" "${bmfont_stamp}")
+    endif()
+    add_custom_target(${name} ALL DEPENDS ${outputs})
     set_target_properties(${name} PROPERTIES
         GLYPHKILN_IMAGE "${image}"
         GLYPHKILN_DESCRIPTOR "${descriptor}")
     set(${name}_IMAGE "${image}" PARENT_SCOPE)
     set(${name}_DESCRIPTOR "${descriptor}" PARENT_SCOPE)
+    if(arg_BMFONT)
+        set_target_properties(${name} PROPERTIES
+            GLYPHKILN_BMFONT_DIRECTORY "${bmfont_directory}"
+            GLYPHKILN_BMFONT_PAGE "${bmfont_page}")
+        set(${name}_BMFONT_DIRECTORY "${bmfont_directory}" PARENT_SCOPE)
+        set(${name}_BMFONT_PAGE "${bmfont_page}" PARENT_SCOPE)
+    endif()
 endfunction()
 
 cmake_policy(POP)

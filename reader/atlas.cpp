@@ -1,7 +1,9 @@
 // The reader's entry points: parsing a descriptor and its image together,
 // finding the image that belongs to a descriptor, and reading the files.
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "glyphkiln/atlas_reader.hpp"
 #include "parsed_table.hpp"
@@ -56,8 +58,22 @@ Atlas parseAtlas(const std::vector<std::uint8_t>& descriptor, const std::string&
     return atlas;
 }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+namespace {
+
+// Opens `path` for reading. A file that could not be opened for want of
+// memory (the C library's stream could not be allocated) is running out
+// of memory, not a file that can not be read.
+std::ifstream openForReading(const std::string& path) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
+    if (!in && errno == ENOMEM) throw std::bad_alloc();
+    return in;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+    std::ifstream in = openForReading(path);
     if (!in) throw AtlasError(path + ": can not be opened for reading");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw AtlasError(path + ": reading failed");
@@ -72,7 +88,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 std::string directoryOf(const std::string& path) { return path.substr(0, detail::folderPartLength(path)); }
 
-bool readable(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+bool readable(const std::string& path) { return openForReading(path).good(); }
 
 }  // namespace
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <stdexcept>
 
 #include "atlas_padding.hpp"
 #include "png_file.hpp"
@@ -48,8 +46,9 @@ std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image) {
 }
 
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding) {
-    const LineMetrics metrics = lineMetrics(set);
+                       const std::string& pageFile, std::uint32_t padding, const FontFacts* facts) {
+    LineMetrics metrics = lineMetrics(set);
+    if (facts != nullptr) metrics = {facts->metrics.ascender, facts->metrics.lineHeight};
     const unsigned size = trailingSize(set.name);
     std::string out;
     out += "info face=\"" + quotable(set.name) + "\" size=" +
@@ -69,6 +68,13 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
                std::to_string(g.height) + " xoffset=" + std::to_string(g.left) + " yoffset=" +
                std::to_string(metrics.base - g.top) + " xadvance=" + std::to_string(g.advance) +
                " page=0 chnl=15\n";
+    }
+    if (facts != nullptr) {
+        out += "kernings count=" + std::to_string(facts->kerning.size()) + "\n";
+        for (const KerningPair& pair : facts->kerning) {
+            out += "kerning first=" + std::to_string(pair.first) + " second=" + std::to_string(pair.second) +
+                   " amount=" + std::to_string(pair.amount) + "\n";
+        }
     }
     return out;
 }
@@ -91,26 +97,18 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
     return names;
 }
 
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory) {
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
+               const std::vector<FontFacts>* facts) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) throw std::runtime_error("can not create the directory " + directory + ": " + error.message());
-
+    outputs.addFolder(directory);
     const std::string page = stem(atlas.imageFile) + ".png";
-    std::vector<std::string> written{(fs::path(directory) / page).string()};
-    writePng(written.front(), atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image));
+    const std::string pagePath = (fs::path(directory) / page).string();
+    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image)));
     const std::uint32_t padding = atlasPadding(atlas);
 
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
-        const std::string path = (fs::path(directory) / names[s]).string();
-        const std::string text = bmfontText(atlas.sets[s], atlas.image, page, padding);
-        std::ofstream out(path, std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) throw std::runtime_error("can not write " + path);
-        written.push_back(path);
+        outputs.add((fs::path(directory) / names[s]).string(),
+                    bmfontText(atlas.sets[s], atlas.image, page, padding, facts != nullptr ? &(*facts)[s] : nullptr));
     }
-    return written;
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
+#include "run_outputs.hpp"
 
 // A set's vertical metrics, from its glyphs with pixels: base is the
 // highest top, lineHeight adds the deepest reach below the baseline.
@@ -29,14 +31,21 @@ std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image);
 
 // The .fnt text of one set whose page is `pageFile` (made by bmfontPage),
 // in an atlas made with `padding` pixels right of and below each glyph.
+// With `facts` lineHeight and base are the font's line height and
+// ascender, and the kerning pairs follow the characters:
+//   kernings count=2
+//   kerning first=65 second=86 amount=-2
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding);
+                       const std::string& pageFile, std::uint32_t padding,
+                       const FontFacts* facts = nullptr);
 
 // File names for the sets' .fnt files: the set name with every byte other
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
 std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>& sets);
 
-// Writes DIR/<image name>.png (bmfontPage) and one .fnt per set into
-// `directory` (created when missing), with the padding the atlas was made
-// with (atlasPadding) as spacing. Returns the paths written, the page first.
-std::vector<std::string> writeBmfont(const glyphkiln::Atlas& atlas, const std::string& directory);
+// Adds DIR/<image name>.png (bmfontPage) and one .fnt per set in
+// `directory` (made when missing), with the padding the atlas was made with
+// (atlasPadding) as spacing, and with `facts` (one per set, from --config)
+// their metrics and kerning, to the run's outputs: the page first.
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
+               const std::vector<FontFacts>* facts = nullptr);

@@ -2,39 +2,51 @@
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "bmfont.hpp"
+#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
+#include "html_viewer.hpp"
 #include "json_table.hpp"
+#include "platform/signals.hpp"
+#include "platform/write_failure.hpp"
 #include "png_file.hpp"
 #include "previews.hpp"
+#include "run_outputs.hpp"
 #include "summary.hpp"
+#include "write_failure_text.hpp"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--json] [--bmfont DIR]\n"
-    "                         [--png FILE [--boxes | --render TEXT --set NAME]]\n"
+    "Usage: glyphkiln-inspect DESCRIPTOR [--image FILE] [--config FILE] [--json] [--bmfont DIR]\n"
+    "                         [--html FILE] [--png FILE [--boxes | --render TEXT --set NAME]]\n"
     "       glyphkiln-inspect --help | --version\n"
     "Checks a glyphkiln atlas, prints a summary and writes previews or exports.\n"
     "  DESCRIPTOR        an ovx glyph descriptor (fonts.ovx) or a glyph text file (fontsAscii.txt)\n"
     "  --image FILE      the atlas image, when it is not the one the descriptor names or implies\n"
+    "  --config FILE     the configuration the atlas was made from: its fonts give every export\n"
+    "                    the line metrics and kerning, and the summary the characters they lack\n"
     "  --json            print the glyph table as JSON instead of the summary\n"
     "  --png FILE        write the atlas as an 8-bit greyscale PNG\n"
     "  --boxes           with --png: the atlas in colour, every glyph's rectangle outlined\n"
-    "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey\n"
+    "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey;\n"
+    "                    with --config kerned, and a newline in TEXT starts the next line\n"
     "  --set NAME        the glyph set --render uses, as the summary names it\n"
     "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
+    "  --html FILE       write a self-contained HTML page showing the atlas, its glyphs and samples\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n"
-    "BMFont spacing is the padding the atlas was made with; lineHeight and base come from the\n"
-    "set's glyphs with pixels, as the atlas holds no face metrics.\n"
+    "BMFont spacing is the padding the atlas was made with. lineHeight and base are the font's\n"
+    "line height and ascender with --config; without it they come from the set's glyphs with\n"
+    "pixels, as the atlas holds no face metrics. Kerning (HarfBuzz, whole pixels) needs --config.\n"
     "Exit status: 0 when the files are valid and every output was written, 1 otherwise.\n";
 
 struct Options {
-    std::string descriptor, image, png, render, set, bmfont;
+    std::string descriptor, image, config, png, render, set, bmfont, html;
     bool json = false, boxes = false, hasRender = false, hasSet = false;
     bool help = false, version = false;
 };
@@ -60,8 +72,10 @@ Options parseArguments(int argc, char** argv) {
         if (arg == "--json") options.json = true;
         else if (arg == "--boxes") options.boxes = true;
         else if (arg == "--image") options.image = value();
+        else if (arg == "--config") options.config = value();
         else if (arg == "--png") options.png = value();
         else if (arg == "--bmfont") options.bmfont = value();
+        else if (arg == "--html") options.html = value();
         else if (arg == "--render") options.render = value(), options.hasRender = true;
         else if (arg == "--set") options.set = value(), options.hasSet = true;
         else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
@@ -77,29 +91,32 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-void writePictures(const glyphkiln::Atlas& atlas, const Options& options, std::ostream& log) {
+// The --png picture, added to the run's outputs; with `facts` (one per
+// set, from --config) a rendered text is kerned and may have lines.
+void addPicture(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts, const Options& options,
+                RunOutputs& outputs) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
-        const RenderedText text = renderText(*set, image, options.render);
-        writePng(options.png, text.image.width, text.image.height, 1, text.image.pixels);
-        log << "wrote " << options.png << ": \"" << options.render << "\" in " << set->name << ", "
-            << text.image.width << "x" << text.image.height << " pixels\n";
+        const FontFacts* setFacts =
+            facts != nullptr ? &(*facts)[static_cast<std::size_t>(set - atlas.sets.data())] : nullptr;
+        const RenderedText text = renderText(*set, image, options.render, setFacts);
+        outputs.add(options.png, encodePng(options.png, text.image.width, text.image.height, 1, text.image.pixels),
+                    ": \"" + options.render + "\" in " + set->name + ", " + std::to_string(text.image.width) +
+                        "x" + std::to_string(text.image.height) + " pixels");
     } else if (options.boxes) {
-        writePng(options.png, image.width, image.height, 3, boxesImage(atlas));
-        log << "wrote " << options.png << ": glyph rectangles, one colour per set\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 3, boxesImage(atlas)),
+                    ": glyph rectangles, one colour per set");
     } else {
-        writePng(options.png, image.width, image.height, 1, image.pixels);
-        log << "wrote " << options.png << ": the " << image.width << "x" << image.height
-            << " atlas in greyscale\n";
+        outputs.add(options.png, encodePng(options.png, image.width, image.height, 1, image.pixels),
+                    ": the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                        " atlas in greyscale");
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     try {
         options = parseArguments(argc, argv);
@@ -112,23 +129,52 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    try {
-        const glyphkiln::Atlas atlas = options.image.empty()
-                                           ? glyphkiln::loadAtlas(options.descriptor)
-                                           : glyphkiln::loadAtlas(options.descriptor, options.image);
-        // With --json the standard output carries the JSON alone.
-        std::ostream& log = options.json ? std::cerr : std::cout;
-        if (options.json) writeJson(atlas, std::cout);
-        else printSummary(atlas, std::cout);
-        writePictures(atlas, options, log);
-        if (!options.bmfont.empty()) {
-            for (const std::string& path : writeBmfont(atlas, options.bmfont)) log << "wrote " << path << "\n";
+    const glyphkiln::Atlas atlas = options.image.empty()
+                                       ? glyphkiln::loadAtlas(options.descriptor)
+                                       : glyphkiln::loadAtlas(options.descriptor, options.image);
+    // Everything the fonts say is read, and the configuration checked
+    // against the atlas, before anything is printed or written.
+    std::optional<std::vector<FontFacts>> facts;
+    if (!options.config.empty()) facts = readFontFacts(atlas, options.config);
+    const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
+    // With --json the standard output carries the JSON alone.
+    std::ostream& log = options.json ? std::cerr : std::cout;
+    if (options.json) writeJson(atlas, std::cout, allFacts);
+    else printSummary(atlas, std::cout, allFacts);
+
+    // Every file the run reads is kept from being written over; every file
+    // it writes is put in place together with the others, at the end.
+    RunOutputs outputs;
+    outputs.protect(atlas.descriptorFile, "the descriptor " + atlas.descriptorFile);
+    outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
+    if (!options.config.empty()) {
+        outputs.protect(options.config, "the configuration " + options.config);
+        for (const std::string& font : configuredFontPaths(options.config)) {
+            outputs.protect(font, "the font file " + font);
         }
-        std::cout.flush();
-        if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    }
+    addPicture(atlas, allFacts, options, outputs);
+    if (!options.html.empty()) outputs.add(options.html, htmlViewerPage(atlas, allFacts), ": the atlas viewer page");
+    if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs, allFacts);
+    outputs.commit(log);
+
+    std::cout.flush();
+    if (!std::cout) throw std::runtime_error("writing to the standard output failed");
+    return 0;
+}
+
+}  // namespace
+
+// Every failure, running out of memory anywhere included, ends here with
+// its message and status 1.
+int main(int argc, char** argv) {
+    platform::installSignalHandling();
+    try {
+        return run(argc, argv);
+    } catch (const platform::WriteFailure& e) {
+        std::cerr << "glyphkiln-inspect: " << writeFailureText(e) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "glyphkiln-inspect: " << e.what() << "\n";
-        return 1;
     }
-    return 0;
+    return 1;
 }

@@ -50,13 +50,27 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out) {
+void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts) {
     out << "{\"format\":\"" << (atlas.format == glyphkiln::Format::Container ? "ovx" : "raw")
         << "\",\"image\":" << jsonString(atlas.imageFile) << ",\"width\":" << atlas.image.width
         << ",\"height\":" << atlas.image.height << ",\"sets\":[";
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         const glyphkiln::GlyphSet& set = atlas.sets[s];
-        out << (s ? "," : "") << "\n{\"name\":" << jsonString(set.name) << ",\"glyphs\":[";
+        out << (s ? "," : "") << "\n{\"name\":" << jsonString(set.name);
+        if (facts != nullptr) {
+            const FontFacts& fact = (*facts)[s];
+            out << ",\"metrics\":{\"ascender\":" << fact.metrics.ascender << ",\"descender\":"
+                << fact.metrics.descender << ",\"lineHeight\":" << fact.metrics.lineHeight << "},\"kerning\":[";
+            for (std::size_t k = 0; k < fact.kerning.size(); ++k) {
+                const KerningPair& pair = fact.kerning[k];
+                out << (k ? "," : "") << "{\"first\":" << unsigned{pair.first} << ",\"second\":"
+                    << unsigned{pair.second} << ",\"amount\":" << pair.amount << "}";
+            }
+            out << "],\"missing\":[";
+            for (std::size_t m = 0; m < fact.missing.size(); ++m) out << (m ? "," : "") << unsigned{fact.missing[m]};
+            out << "]";
+        }
+        out << ",\"glyphs\":[";
         for (std::size_t i = 0; i < set.glyphs.size(); ++i) {
             const glyphkiln::Glyph& g = set.glyphs[i];
             out << (i ? "," : "") << "\n {\"code\":" << unsigned{g.character} << ",\"x\":" << g.x

@@ -3,27 +3,56 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// What one encoding shares with libpng's callbacks. libpng reports errors
+// by longjmp; the message is kept here until then.
+struct PngJob {
+    std::vector<std::uint8_t>* bytes = nullptr;
+    char message[256] = "";
+    // An allocation was refused during the encoding: libpng's own, zlib's
+    // (which go through libpng's) or the growth of `bytes`. Whatever libpng
+    // did about it, the encoding then ran out of memory.
+    bool outOfMemory = false;
 };
 
-// libpng reports errors by longjmp; the message is kept here until then.
-struct PngErrors {
-    char message[256] = "";
-};
+PngJob& jobOf(png_structp png) { return *static_cast<PngJob*>(png_get_error_ptr(png)); }
 
 void onError(png_structp png, png_const_charp message) {
-    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    std::snprintf(jobOf(png).message, sizeof jobOf(png).message, "%s", message);
     png_longjmp(png, 1);
 }
 
 void onWarning(png_structp, png_const_charp) {}
+
+png_voidp allocate(png_structp png, png_alloc_size_t size) {
+    void* memory = std::malloc(size);
+    if (memory == nullptr) static_cast<PngJob*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return memory;
+}
+
+void release(png_structp, png_voidp memory) { std::free(memory); }
+
+void append(png_structp png, png_bytep data, png_size_t size) {
+    PngJob& job = jobOf(png);
+    bool grown = true;
+    try {
+        job.bytes->insert(job.bytes->end(), data, data + size);
+    } catch (...) {  // std::bad_alloc or std::length_error: no room either way
+        grown = false;
+    }
+    // Out of the catch block before leaving by longjmp.
+    if (!grown) {
+        job.outOfMemory = true;
+        png_error(png, "out of memory");
+    }
+}
+
+void flush(png_structp) {}
 
 int colourType(int channels) {
     switch (channels) {
@@ -35,12 +64,14 @@ int colourType(int channels) {
 }
 
 // Plain C data only between setjmp and any longjmp, so nothing needs
-// unwinding. Returns false with errors->message filled on failure.
-bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, int channels,
-            const std::uint8_t* pixels, PngErrors* errors) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, onError, onWarning);
+// unwinding. Returns false, with job->message filled when libpng said why,
+// on failure.
+bool encode(std::uint32_t width, std::uint32_t height, int channels, const std::uint8_t* pixels,
+            PngJob* job) {
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, job, onError, onWarning, job,
+                                                allocate, release);
     if (png == nullptr) {
-        std::snprintf(errors->message, sizeof errors->message, "libpng could not start");
+        std::snprintf(job->message, sizeof job->message, "libpng could not start");
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -48,7 +79,7 @@ bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, int chan
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, job, append, flush);
     png_set_IHDR(png, info, width, height, 8, colourType(channels), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -63,8 +94,8 @@ bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, int chan
 
 }  // namespace
 
-void writePng(const std::string& path, std::uint32_t width, std::uint32_t height, int channels,
-              const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                                    int channels, const std::vector<std::uint8_t>& pixels) {
     if (width == 0 || height == 0) {
         throw std::runtime_error("can not write " + path + ": an image of " + std::to_string(width) +
                                  "x" + std::to_string(height) + " pixels has nothing a PNG can hold");
@@ -76,16 +107,11 @@ void writePng(const std::string& path, std::uint32_t width, std::uint32_t height
     if (pixels.size() != std::size_t{width} * height * static_cast<std::size_t>(channels)) {
         throw std::runtime_error("can not write " + path + ": the pixels do not match the image size");
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) throw std::runtime_error("can not write " + path + ": it could not be opened for writing");
-    PngErrors errors;
-    if (!encode(file.get(), width, height, channels, pixels.data(), &errors)) {
-        throw std::runtime_error("can not write " + path + ": " + errors.message);
-    }
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-        throw std::runtime_error("can not write " + path + ": writing to it failed");
-    }
-    if (std::fclose(file.release()) != 0) {
-        throw std::runtime_error("can not write " + path + ": writing to it failed");
-    }
+    std::vector<std::uint8_t> bytes;
+    PngJob job;
+    job.bytes = &bytes;
+    const bool encoded = encode(width, height, channels, pixels.data(), &job);
+    if (job.outOfMemory) throw std::bad_alloc();
+    if (!encoded) throw std::runtime_error("can not write " + path + ": " + job.message);
+    return bytes;
 }

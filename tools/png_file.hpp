@@ -1,13 +1,16 @@
-// Writing an 8-bit PNG with libpng: grey (1 channel), grey and alpha (2),
-// RGB (3) or RGBA (4).
+// Encoding an 8-bit PNG with libpng into memory: grey (1 channel), grey
+// and alpha (2), RGB (3) or RGBA (4). The bytes are written to disk with
+// the run's other outputs (run_outputs.hpp).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Writes `pixels` (rows top first, `channels` bytes per pixel) to `path`.
-// Throws std::runtime_error naming the file when it can not be written,
-// also for an image without pixels, which PNG can not hold.
-void writePng(const std::string& path, std::uint32_t width, std::uint32_t height, int channels,
-              const std::vector<std::uint8_t>& pixels);
+// The PNG of `pixels` (rows top first, `channels` bytes per pixel), for
+// the file `path`, which messages name. Throws std::runtime_error naming
+// the file when it can not be encoded, also for an image without pixels,
+// which PNG can not hold, and std::bad_alloc when memory ran out during
+// any libpng call, whatever libpng made of it.
+std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                                    int channels, const std::vector<std::uint8_t>& pixels);

@@ -49,57 +49,96 @@ std::vector<std::uint8_t> boxesImage(const glyphkiln::Atlas& atlas) {
     return rgb;
 }
 
+std::int32_t kerningBetween(const std::vector<KerningPair>& pairs, std::uint8_t first, std::uint8_t second) {
+    const auto found = std::lower_bound(pairs.begin(), pairs.end(), KerningPair{first, second, 0},
+                                        [](const KerningPair& a, const KerningPair& b) {
+                                            return a.first != b.first ? a.first < b.first : a.second < b.second;
+                                        });
+    return found != pairs.end() && found->first == first && found->second == second ? found->amount : 0;
+}
+
+namespace {
+
+// One glyph of the laid-out text: where its pen origin is, in pixels from
+// pen position 0 on line 0's baseline (rows downwards).
+struct Placed {
+    const glyphkiln::Glyph* glyph;
+    std::int64_t penX, baselineY;
+};
+
+}  // namespace
+
 RenderedText renderText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& atlas,
-                        const std::string& text) {
-    std::vector<const glyphkiln::Glyph*> glyphs;
+                        const std::string& text, const FontFacts* facts) {
+    // Without facts: one line, no kerning, and the baseline alone bounds it.
+    const FaceLineMetrics metrics = facts ? facts->metrics : FaceLineMetrics{};
+    std::vector<Placed> placed;
+    std::int64_t pen = 0, line = 0, maxPen = 0;
+    const glyphkiln::Glyph* previous = nullptr;
     for (char c : text) {
-        const glyphkiln::Glyph* glyph = set.find(static_cast<std::uint8_t>(c));
+        const auto character = static_cast<std::uint8_t>(c);
+        if (facts != nullptr && c == '\n') {
+            if (previous != nullptr) pen += previous->advance;
+            maxPen = std::max(maxPen, pen);
+            pen = 0, previous = nullptr, ++line;
+            continue;
+        }
+        const glyphkiln::Glyph* glyph = set.find(character);
         if (glyph == nullptr) {
             throw std::runtime_error("the set " + set.name + " has no glyph for [ " + std::string(1, c) + " ]");
         }
-        glyphs.push_back(glyph);
-    }
-    // Extent around pen position 0 and the baseline.
-    std::int64_t pen = 0, minX = 0, maxX = 0, ascent = 0, descent = 0;
-    for (const glyphkiln::Glyph* g : glyphs) {
-        if (g->hasPixels()) {
-            minX = std::min(minX, pen + g->left);
-            maxX = std::max(maxX, pen + g->left + g->width);
-            ascent = std::max<std::int64_t>(ascent, g->top);
-            descent = std::max<std::int64_t>(descent, g->height - g->top);
+        if (previous != nullptr) {
+            pen += previous->advance;
+            if (facts != nullptr) pen += kerningBetween(facts->kerning, previous->character, character);
         }
-        pen += g->advance;
+        placed.push_back({glyph, pen, line * metrics.lineHeight});
+        previous = glyph;
     }
-    maxX = std::max(maxX, pen);
+    if (previous != nullptr) pen += previous->advance;
+    maxPen = std::max(maxPen, pen);
+
+    // Extent around pen position 0 and line 0's baseline.
+    std::int64_t minX = 0, maxX = maxPen;
+    std::int64_t minY = -std::int64_t{metrics.ascender}, maxY = line * metrics.lineHeight - metrics.descender;
+    for (const Placed& p : placed) {
+        const glyphkiln::Glyph* g = p.glyph;
+        if (!g->hasPixels()) continue;
+        minX = std::min(minX, p.penX + g->left);
+        maxX = std::max(maxX, p.penX + g->left + g->width);
+        minY = std::min(minY, p.baselineY - g->top);
+        maxY = std::max(maxY, p.baselineY - g->top + g->height);
+    }
+    // Degenerate metrics (a descender above the ascender) still give no
+    // negative size.
+    maxY = std::max(maxY, minY);
 
     // A long text of wide glyphs could ask for gigabytes; no line needs that.
     constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
-    if ((maxX - minX) * (ascent + descent) > kMaxPixels) {
-        throw std::runtime_error("the rendered text would be " + std::to_string(maxX - minX) + "x" +
-                                 std::to_string(ascent + descent) + " pixels, more than " +
+    const std::int64_t width = maxX - minX, height = maxY - minY;
+    if (height != 0 && width > kMaxPixels / height) {  // width * height, without overflow
+        throw std::runtime_error("the rendered text would be " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " pixels, more than " +
                                  std::to_string(kMaxPixels) + " pixels in all");
     }
 
     RenderedText out;
     out.originX = -minX;
-    out.baseline = ascent;
-    out.image.width = static_cast<std::uint32_t>(maxX - minX);
-    out.image.height = static_cast<std::uint32_t>(ascent + descent);
+    out.baseline = -minY;
+    out.image.width = static_cast<std::uint32_t>(width);
+    out.image.height = static_cast<std::uint32_t>(height);
     out.image.pixels.assign(std::size_t{out.image.width} * out.image.height, 0);
-    pen = 0;
-    for (const glyphkiln::Glyph* g : glyphs) {
-        if (g->hasPixels()) {
-            const std::int64_t column = out.originX + pen + g->left;
-            const std::int64_t row = out.baseline - g->top;
-            for (std::uint32_t r = 0; r < g->height; ++r) {
-                for (std::uint32_t c = 0; c < g->width; ++c) {
-                    std::uint8_t& target = out.image.pixels[static_cast<std::size_t>(
-                        (row + r) * out.image.width + column + c)];
-                    target = std::max(target, atlas.at(g->x + c, g->y + r));
-                }
+    for (const Placed& p : placed) {
+        const glyphkiln::Glyph* g = p.glyph;
+        if (!g->hasPixels()) continue;
+        const std::int64_t column = out.originX + p.penX + g->left;
+        const std::int64_t row = out.baseline + p.baselineY - g->top;
+        for (std::uint32_t r = 0; r < g->height; ++r) {
+            for (std::uint32_t c = 0; c < g->width; ++c) {
+                std::uint8_t& target = out.image.pixels[static_cast<std::size_t>(
+                    (row + r) * out.image.width + column + c)];
+                target = std::max(target, atlas.at(g->x + c, g->y + r));
             }
         }
-        pen += g->advance;
     }
     return out;
 }

@@ -23,7 +23,7 @@ struct Range {
 
 }  // namespace
 
-void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out) {
+void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts) {
     std::uint64_t inked = 0, glyphs = 0;
     for (const glyphkiln::GlyphSet& set : atlas.sets) {
         glyphs += set.glyphs.size();
@@ -38,7 +38,8 @@ void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out) {
         << ", image " << atlas.imageFile << "\n";
     out << "atlas " << atlas.image.width << "x" << atlas.image.height << " pixels, " << glyphs
         << " glyphs in " << atlas.sets.size() << " sets, " << coverage << "% covered by glyph bitmaps\n";
-    for (const glyphkiln::GlyphSet& set : atlas.sets) {
+    for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
+        const glyphkiln::GlyphSet& set = atlas.sets[s];
         Range width, height, left, top, advance;
         std::size_t blank = 0;
         for (const glyphkiln::Glyph& g : set.glyphs) {
@@ -55,5 +56,14 @@ void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out) {
         out << "  " << set.name << ": " << set.glyphs.size() << " glyphs (" << blank
             << " without pixels), width " << width.text() << ", height " << height.text() << ", left "
             << left.text() << ", top " << top.text() << ", advance " << advance.text() << "\n";
+        if (facts == nullptr) continue;
+        const FontFacts& fact = (*facts)[s];
+        out << "    font: ascender " << fact.metrics.ascender << ", descender " << fact.metrics.descender
+            << ", line height " << fact.metrics.lineHeight << ", " << fact.kerning.size() << " kerning pairs\n";
+        if (!fact.missing.empty()) {
+            out << "    the font has no glyph for " << fact.missing.size() << " of its characters (the atlas holds its placeholder):";
+            for (const std::uint8_t c : fact.missing) out << " " << describeCharacter(c);
+            out << "\n";
+        }
     }
 }

@@ -46,6 +46,7 @@ std::vector<FontInfo> parseConfigFile(const std::string& fileName) {
         const std::string trimmed = trim(line, " \t\n\r");
         if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0) continue;
         fonts.push_back(parseFontLine(trimmed, lineNumber));
+        fonts.back().lineNumber = lineNumber;
     }
     return fonts;
 }

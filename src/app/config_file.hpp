@@ -19,6 +19,7 @@ struct FontInfo {
     std::uint32_t pixelSize = 0;  // nominal pixel size to rasterise at
     std::string fontPath;         // as written, without surrounding quotes
     std::string characters;       // bytes after the size; empty: the default set
+    unsigned long lineNumber = 0; // the line of the file it came from, counting every line
 };
 
 // A failure after which the usage text is to be shown.

@@ -2,17 +2,29 @@
 #include <string>
 #include <vector>
 
-#include "platform/temporary_registry.hpp"
 #include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
 #include "platform/staged_file.hpp"
+#include "platform/temporary_names.hpp"
+#include "platform/temporary_registry.hpp"
 #include "platform/write_failure.hpp"
 
 namespace {
 
+// A second name for the file at `target`, beside it and remembered as a
+// temporary, so that it can be put back after it was replaced. Empty when
+// `target` is not an existing file or no second name can be made.
+std::string makeBackup(const std::string& target) {
+    namespace steps = platform::steps;
+    if (!steps::isRegularFile(target)) return "";
+    return platform::createTemporaryBeside(steps::folderOf(target), [&target](const std::string& backup) {
+        return steps::makeSecondName(target, backup);
+    });
+}
+
 void removeBackup(const std::string& backup) {
     if (backup.empty()) return;
-    platform::steps::remove(backup);
+    platform::steps::remove(backup.c_str());
     platform::forgetTemporary(backup);
 }
 
@@ -42,7 +54,7 @@ void commitTogether(const std::vector<StagedFile*>& files) {
                     platform::steps::restore(undo->backup, undo->file->target);
                     platform::forgetTemporary(undo->backup);
                 } else if (!undo->existed) {
-                    platform::steps::remove(undo->file->target);
+                    platform::steps::remove(undo->file->target.c_str());
                 }
             }
         }
@@ -52,7 +64,7 @@ void commitTogether(const std::vector<StagedFile*>& files) {
         StagedFile& file = *files[i];
         const bool existed = steps::exists(file.target);
         // The last file needs no way back: nothing is put in place after it.
-        std::string backup = i + 1 < files.size() ? steps::makeBackup(file.target) : "";
+        std::string backup = i + 1 < files.size() ? makeBackup(file.target) : "";
         if (!steps::putInPlace(file.temporaryName, file.target)) {
             removeBackup(backup);
             throw platform::WriteFailure(file.name, platform::WriteStep::PutInPlace);

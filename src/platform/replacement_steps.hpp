@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/temporary_names.hpp"
+
 namespace platform {
 namespace steps {
 
@@ -19,10 +21,14 @@ std::string folderOf(const std::string& path);
 
 bool exists(const std::string& path);
 
-// A second name for the file at `target`, beside it and remembered as a
-// temporary, so that it can be put back after it was replaced. Empty when
-// `target` is not an existing file or no second name can be made.
-std::string makeBackup(const std::string& target);
+// True when `path` names an existing file (not a folder) itself, not
+// through a link: one that can get a second name.
+bool isRegularFile(const std::string& path);
+
+// Gives the file at `target` the second name `backup`, so that it can be
+// put back after it was replaced (a hard link, or a copy where the file
+// system has none).
+Creation makeSecondName(const std::string& target, const std::string& backup);
 
 // Puts the completed temporary file in the place of `target`; false when
 // it can not.
@@ -31,8 +37,9 @@ bool putInPlace(const std::string& temporary, const std::string& target);
 // Puts `backup` back at `target`, replacing what is there.
 void restore(const std::string& backup, const std::string& target);
 
-// Removes the file `path`, if it is there.
-void remove(const std::string& path);
+// Removes the file `path`, if it is there. Async-signal-safe: the code that
+// ends a run on a signal calls it.
+void remove(const char* path);
 
 }  // namespace steps
 }  // namespace platform

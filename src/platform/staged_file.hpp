@@ -7,7 +7,9 @@
 // stays: when the name is a symbolic link, the file it points to is
 // replaced (or created, when the link dangles) and the link stays; a
 // replaced file keeps its permission bits. Other hard links to a replaced
-// file keep the old content.
+// file keep the old content. A link that may not be followed (on POSIX:
+// one in a sticky folder everyone may write to, belonging to neither the
+// folder's owner nor the user running) is refused at the Open step.
 //
 // Failures are platform::WriteFailure (platform/write_failure.hpp): the file
 // as the caller named it and the step that failed.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "hostile/hostile_run.hpp"
+#include "support/run_as.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -371,6 +372,35 @@ TEST_F(HostileInput, UnwritableOutputIsReportedAndKeepsEarlierOutput) {
         expectMessage(outcome, "can not create atlasAtlas.raw file because it could not be opened for writing");
         expectKept(withInputs);
         EXPECT_TRUE(before.at("atlasAtlas.raw") == withInputs.at("atlasAtlas.raw"));
+    }
+}
+
+// A link another user planted at an output's name in a shared folder
+// (sticky, everyone may write to it) redirects nothing: the run, as root,
+// is refused as opening the name would be, before anything is written, and
+// the file the link points to keeps its bytes.
+TEST_F(HostileInput, LinkPlantedInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    const support_test::ScratchDir outside;
+    const std::string precious = outside.write("precious.txt", "precious");
+    for (const std::string planted : {"atlasAtlas.ovx", "atlas.ovx"}) {
+        SCOPED_TRACE(planted);
+        writeGoodOutput(false);
+        const std::string link = (scratch.path() / planted).string();
+        fs::remove(link);
+        ::chmod(dir().c_str(), 01777);
+        ASSERT_EQ(support_test::runAsUser(support_test::kNobody,
+                                          [&] { return ::symlink(precious.c_str(), link.c_str()) == 0 ? 0 : 1; }),
+                  0);
+        const Files before = snapshot();
+        const hostile::Outcome outcome = runOn(kTiny + " 12 ABo\n", "2", false);
+        ::chmod(dir().c_str(), 0700);
+        expectMessage(outcome, "can not create " + planted + " file because it could not be opened for writing");
+        expectKept(before);
+        EXPECT_EQ(support_test::readBytes(precious), "precious");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(outside.entries().size(), 1u);
+        fs::remove(link);
     }
 }
 

@@ -190,8 +190,8 @@ TEST(InspectorHelp, HelpListsEveryOptionAndVersionNamesTheProgramBothExitingZero
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Usage: glyphkiln-inspect DESCRIPTOR", 0), 0u) << help.out;
-        for (const char* option : {"--image FILE ", "--json ", "--png FILE ", "--boxes ", "--render TEXT ",
-                                   "--set NAME ", "--bmfont DIR ", "--help ", "--version "}) {
+        for (const char* option : {"--image FILE ", "--config FILE ", "--json ", "--png FILE ", "--boxes ", "--render TEXT ",
+                                   "--set NAME ", "--bmfont DIR ", "--html FILE ", "--help ", "--version "}) {
             EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
         }
     }

@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-#include "platform/windows/temporary_registry.hpp"
+#include "platform/temporary_registry.hpp"
+#include "platform/windows/control_events.hpp"
 
 namespace platform {
 

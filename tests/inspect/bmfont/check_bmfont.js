@@ -1,6 +1,9 @@
 // Reads every .fnt file that glyphkiln-inspect --bmfont wrote with the
 // npm BMFont parser and compares each number with the glyph table that
-// glyphkiln-inspect --json printed for the same atlas.
+// glyphkiln-inspect --json printed for the same atlas. When the table
+// carries the fonts' facts (both made with --config), lineHeight, base and
+// the kerning pairs are the font's; otherwise they come from the glyphs and
+// there is no kerning.
 //
 //   node check_bmfont.js BMFONT_DIR TABLE.json NODE_MODULES_DIR PADDING
 'use strict';
@@ -18,6 +21,7 @@ function expect(what, actual, wanted) {
   else failures.push(`${what}: ${JSON.stringify(actual)}, expected ${JSON.stringify(wanted)}`);
 }
 
+let kernedSets = 0;
 const fntFiles = fs.readdirSync(dir).filter((f) => f.endsWith('.fnt')).sort();
 expect('number of .fnt files', fntFiles.length, table.sets.length);
 const fonts = fntFiles.map((f) => ({ file: f, font: parse(fs.readFileSync(path.join(dir, f))) }));
@@ -37,8 +41,21 @@ for (const set of table.sets) {
   }
   const size = /(\d+)$/.exec(set.name);
   expect(`${file} info size`, font.info.size, size ? Number(size[1]) : base + below);
-  expect(`${file} lineHeight`, font.common.lineHeight, base + below);
+  let lineHeight = base + below;
+  if (set.metrics) {
+    base = set.metrics.ascender;
+    lineHeight = set.metrics.lineHeight;
+  }
+  expect(`${file} lineHeight`, font.common.lineHeight, lineHeight);
   expect(`${file} base`, font.common.base, base);
+  const kerning = set.kerning || [];
+  expect(`${file} kerning count`, font.kernings.length, kerning.length);
+  kerning.forEach((k, i) => {
+    const parsed = font.kernings[i] || {};
+    expect(`${file} kerning ${i}`, JSON.stringify([parsed.first, parsed.second, parsed.amount]),
+      JSON.stringify([k.first, k.second, k.amount]));
+  });
+  if (set.metrics && kerning.length > 0) kernedSets++;
   expect(`${file} scaleW`, font.common.scaleW, table.width);
   expect(`${file} scaleH`, font.common.scaleH, table.height);
   expect(`${file} pages`, font.common.pages, 1);
@@ -66,6 +83,9 @@ for (const set of table.sets) {
     expect(`${at} chnl`, c.chnl, 15);
   });
 }
+
+// Not a vacuous comparison: DejaVu Sans 16 kerns its printable ASCII.
+if (table.sets.some((set) => set.metrics)) expect('sets with kerning', kernedSets > 0, true);
 
 for (const f of failures.slice(0, 20)) console.log('FAIL ' + f);
 console.log(`${passed} passed, ${failures.length} failed`);

@@ -1,22 +1,26 @@
 // The two ends of the engine test (check_engine.cmake).
 //
-//   engine_frame place DESCRIPTOR SET TEXT
-//     prints "WIDTH HEIGHT X Y": the size of glyphkiln-inspect's --render
-//     picture of TEXT, and where an engine drawing TEXT with the BMFont
-//     export must put the line's top left (pen origin, baseline - base)
-//     to land every glyph on the same pixels.
-//   engine_frame compare DESCRIPTOR SET TEXT RENDER_PNG ENGINE_PNG GREY
+//   engine_frame place DESCRIPTOR SET TEXT [CONFIG]
+//     prints "WIDTH HEIGHT X Y ADVANCE": the size of glyphkiln-inspect's
+//     --render picture of TEXT, where an engine drawing TEXT with the
+//     BMFont export must put the line's top left (pen origin, baseline -
+//     base) to land every glyph on the same pixels, and the line's width
+//     as an engine measures it: the advances plus the kerning.
+//   engine_frame compare DESCRIPTOR SET TEXT RENDER_PNG ENGINE_PNG GREY [CONFIG]
 //     compares the engine's frame (white text over grey GREY) with the
 //     --render picture composed the same way: coverage a gives
 //     GREY + (255 - GREY) * a / 255 on each colour channel.
+// With CONFIG (the configuration the atlas was made from) the render, the
+// export and so the placement use the font's metrics and kerning.
 //
 // Where two glyphs both have ink on one pixel, --render keeps the larger
 // coverage while an engine blends one glyph over the other, which gives
 // more: there the engine may be brighter, never darker. Everywhere else
 // the two agree to one step of 8-bit rounding, and no pixel is darker than
 // the background (a page drawn opaque shows every glyph as a dark box).
-// Exit status 0 when all of that holds and the text has such overlaps,
-// and ink inside other glyphs' rectangles, where dark boxes would show.
+// Exit status 0 when all of that holds and the text has ink inside other
+// glyphs' rectangles, where dark boxes would show, and (without CONFIG)
+// ink overlapping ink.
 #include <png.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "bmfont.hpp"
+#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 #include "previews.hpp"
 
@@ -70,11 +75,13 @@ struct Coverage {
 };
 
 Coverage coverage(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
-                  const RenderedText& frame) {
+                  const RenderedText& frame, const FontFacts* facts) {
     Coverage out{std::vector<int>(frame.image.pixels.size(), 0), std::vector<int>(frame.image.pixels.size(), 0)};
     std::int64_t pen = 0;
-    for (char c : text) {
-        const glyphkiln::Glyph& g = *set.find(static_cast<std::uint8_t>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        if (facts != nullptr && i > 0) pen += kerningBetween(facts->kerning, static_cast<std::uint8_t>(text[i - 1]), c);
+        const glyphkiln::Glyph& g = *set.find(c);
         for (std::uint32_t r = 0; r < g.height; ++r) {
             for (std::uint32_t col = 0; col < g.width; ++col) {
                 const std::int64_t x = frame.originX + pen + g.left + col;
@@ -89,16 +96,24 @@ Coverage coverage(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set,
     return out;
 }
 
-int place(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text) {
-    const RenderedText frame = renderText(set, atlas.image, text);
+int place(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
+          const FontFacts* facts) {
+    const RenderedText frame = renderText(set, atlas.image, text, facts);
+    const std::int64_t base = facts != nullptr ? facts->metrics.ascender : lineMetrics(set).base;
+    std::int64_t advance = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        advance += set.find(c)->advance;
+        if (facts != nullptr && i > 0) advance += kerningBetween(facts->kerning, static_cast<std::uint8_t>(text[i - 1]), c);
+    }
     std::cout << frame.image.width << " " << frame.image.height << " " << frame.originX << " "
-              << frame.baseline - lineMetrics(set).base << "\n";
+              << frame.baseline - base << " " << advance << "\n";
     return 0;
 }
 
 int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
-            const std::string& renderPng, const std::string& enginePng, int grey) {
-    const RenderedText frame = renderText(set, atlas.image, text);
+            const std::string& renderPng, const std::string& enginePng, int grey, const FontFacts* facts) {
+    const RenderedText frame = renderText(set, atlas.image, text, facts);
     const Picture render = readPng(renderPng, 1);
     const Picture engine = readPng(enginePng, 4);
     if (render.width != engine.width || render.height != engine.height) {
@@ -110,7 +125,7 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
         std::cout << renderPng << " is not the --render picture of the text\n";
         return 1;
     }
-    const Coverage cover = coverage(atlas, set, text, frame);
+    const Coverage cover = coverage(atlas, set, text, frame, facts);
 
     std::size_t ink = 0, inkUnderOtherBox = 0, overlap = 0, overlapBrighter = 0, overlapDarker = 0;
     std::size_t equal = 0, offByOne = 0, offByMore = 0, belowBackground = 0, notGrey = 0;
@@ -146,7 +161,7 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
               << "elsewhere: " << equal << " equal, " << offByOne << " off by one, " << offByMore
               << " off by more\n";
     const bool passed = belowBackground == 0 && notGrey == 0 && overlapDarker == 0 && offByMore == 0 &&
-                        overlap > 0 && inkUnderOtherBox > 0;
+                        (overlap > 0 || facts != nullptr) && inkUnderOtherBox > 0;
     std::cout << (passed ? "the engine's frame matches the render" : "the engine's frame does not match") << "\n";
     return passed ? 0 : 1;
 }
@@ -156,19 +171,29 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 4 && args[0] == "place") {
+        // The facts of the set, when the configuration is given last.
+        const auto factsFor = [&](const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set,
+                                  std::size_t configArgument, std::vector<FontFacts>& all) -> const FontFacts* {
+            if (args.size() <= configArgument) return nullptr;
+            all = readFontFacts(atlas, args[configArgument]);
+            return &all[static_cast<std::size_t>(&set - atlas.sets.data())];
+        };
+        std::vector<FontFacts> all;
+        if ((args.size() == 4 || args.size() == 5) && args[0] == "place") {
             const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
-            return place(atlas, findSet(atlas, args[2]), args[3]);
+            const glyphkiln::GlyphSet& set = findSet(atlas, args[2]);
+            return place(atlas, set, args[3], factsFor(atlas, set, 4, all));
         }
-        if (args.size() == 7 && args[0] == "compare") {
+        if ((args.size() == 7 || args.size() == 8) && args[0] == "compare") {
             const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
-            return compare(atlas, findSet(atlas, args[2]), args[3], args[4], args[5], std::stoi(args[6]));
+            const glyphkiln::GlyphSet& set = findSet(atlas, args[2]);
+            return compare(atlas, set, args[3], args[4], args[5], std::stoi(args[6]), factsFor(atlas, set, 7, all));
         }
     } catch (const std::exception& e) {
         std::cerr << "engine_frame: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: engine_frame place DESCRIPTOR SET TEXT\n"
-                 "       engine_frame compare DESCRIPTOR SET TEXT RENDER_PNG ENGINE_PNG GREY\n";
+    std::cerr << "usage: engine_frame place DESCRIPTOR SET TEXT [CONFIG]\n"
+                 "       engine_frame compare DESCRIPTOR SET TEXT RENDER_PNG ENGINE_PNG GREY [CONFIG]\n";
     return 1;
 }

@@ -1,5 +1,6 @@
 -- Draws a line of text with a BMFont export, white over a grey canvas,
--- and saves the canvas as PNG; then quits.
+-- and saves the canvas as PNG; prints "width N", the line's width as the
+-- engine measures it (advances plus kerning); then quits.
 --
 --   love DIR FNT_FILE TEXT OUT_PNG WIDTH HEIGHT X Y GREY
 --
@@ -45,6 +46,8 @@ function love.load(args)
     love.graphics.setFont(font)
     love.graphics.print(text, x, y)
     love.graphics.setCanvas()
+    io.write("width " .. font:getWidth(text) .. "\n")
+    io.flush()
 
     local png = canvas:newImageData():encode("png")
     local out = assert(io.open(outPath, "wb"))

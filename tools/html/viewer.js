@@ -1,0 +1,637 @@
+// The Glyphkiln atlas viewer. Everything it shows from the atlas comes from
+// the two data blocks of the page (JSON and the compressed pixels) and goes
+// into the page as text (textContent, option labels), never as markup.
+"use strict";
+
+(function () {
+  const ZOOMS = [1, 2, 3, 4, 6, 8, 12, 16];
+  const CELL = 64;  // atlas pixels a side of one cell of the hit-test grid
+  const MAX_PREVIEW_PIXELS = 1 << 26;
+
+  const byId = (id) => document.getElementById(id);
+  const el = {
+    name: byId("atlas-name"), size: byId("atlas-size"),
+    zoomIn: byId("zoom-in"), zoomOut: byId("zoom-out"), zoomLevel: byId("zoom-level"),
+    light: byId("light"), outlines: byId("outlines"), padding: byId("padding"),
+    viewport: byId("viewport"), stage: byId("stage"), atlas: byId("atlas"), overlay: byId("overlay"),
+    hover: byId("hover"), selection: byId("selection"),
+    glyph: byId("glyph"), glyphFacts: byId("glyph-facts"), kerning: byId("kerning"),
+    set: byId("set"), sample: byId("sample"), find: byId("find"), note: byId("sample-note"),
+    preview: byId("preview"), previewBox: byId("preview-box"), sets: byId("sets"),
+  };
+
+  const data = JSON.parse(byId("atlas-data").textContent);
+  const W = data.width, H = data.height;
+
+  // ---- The glyph table -------------------------------------------------
+
+  function setColour(index) {
+    // Hues a golden angle apart, as the inspector's --boxes picture.
+    return "hsl(" + ((index * 137.508) % 360).toFixed(1) + ", 100%, " + (index % 2 ? "45%" : "55%") + ")";
+  }
+
+  const glyphs = [];  // every glyph of every set, in table order
+  const sets = data.sets.map(function (s, index) {
+    const set = { index: index, name: s.name, glyphs: [], byCode: new Array(256).fill(null),
+                  colour: setColour(index), facts: null, maxTop: 1, typicalAdvance: 1 };
+    const g = s.glyphs;
+    for (let i = 0; i + 7 < g.length; i += 8) {
+      const glyph = { set: set, order: glyphs.length, code: g[i], x: g[i + 1], y: g[i + 2], w: g[i + 3],
+                      h: g[i + 4], left: g[i + 5], top: g[i + 6], advance: g[i + 7] };
+      glyph.inked = glyph.w > 0 && glyph.h > 0;
+      set.glyphs.push(glyph);
+      glyphs.push(glyph);
+      if (set.byCode[glyph.code] === null) set.byCode[glyph.code] = glyph;
+      if (glyph.inked) set.maxTop = Math.max(set.maxTop, glyph.top);
+    }
+    const advances = set.glyphs.map((x) => x.advance).sort((a, b) => a - b);
+    if (advances.length) set.typicalAdvance = Math.max(3, advances[advances.length >> 1]);
+    if (s.facts) {
+      const kerning = new Map();
+      for (let i = 0; i + 2 < s.facts.kerning.length; i += 3) {
+        kerning.set(s.facts.kerning[i] * 256 + s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
+      }
+      set.facts = { ascender: s.facts.metrics[0], descender: s.facts.metrics[1],
+                    lineHeight: s.facts.metrics[2], kerning: kerning, missing: s.facts.missing };
+    }
+    return set;
+  });
+  const withFacts = sets.length > 0 && sets.every((s) => s.facts !== null);
+
+  // Glyphs by position: each grid cell lists the glyphs whose rectangle
+  // reaches into it, so a pointer finds its glyph among a few.
+  const gridColumns = Math.max(1, Math.ceil(W / CELL)), gridRows = Math.max(1, Math.ceil(H / CELL));
+  const grid = new Array(gridColumns * gridRows);
+  for (const glyph of glyphs) {
+    if (!glyph.inked) continue;
+    for (let r = Math.floor(glyph.y / CELL); r <= Math.floor((glyph.y + glyph.h - 1) / CELL); ++r) {
+      for (let c = Math.floor(glyph.x / CELL); c <= Math.floor((glyph.x + glyph.w - 1) / CELL); ++c) {
+        const k = r * gridColumns + c;
+        (grid[k] || (grid[k] = [])).push(glyph);
+      }
+    }
+  }
+
+  function glyphAt(x, y) {
+    if (x < 0 || y < 0 || x >= W || y >= H) return null;
+    const cell = grid[Math.floor(y / CELL) * gridColumns + Math.floor(x / CELL)];
+    if (!cell) return null;
+    for (const g of cell) {
+      if (x >= g.x && x < g.x + g.w && y >= g.y && y < g.y + g.h) return g;
+    }
+    return null;
+  }
+
+  // ---- Text of a glyph ---------------------------------------------------
+
+  function hex(code, digits) {
+    return code.toString(16).toUpperCase().padStart(digits, "0");
+  }
+
+  // A character as it can be read: controls and blanks by their code.
+  function shownCharacter(code) {
+    if (code < 0x20 || (code >= 0x7f && code <= 0xa0) || code === 0xad) return "U+" + hex(code, 4);
+    return String.fromCharCode(code);
+  }
+
+  // The glyph's line exactly as the glyph text file writes it (without
+  // the CR LF), the character being its byte read as Latin-1.
+  function glyphLine(g) {
+    return "[ " + String.fromCharCode(g.code) + " ] xy(" + g.x + "," + g.y + ") wh(" + g.w + "," + g.h +
+           ") left(" + g.left + ") top(" + g.top + ") advance(" + g.advance + ")";
+  }
+
+  // ---- Drawing the atlas -------------------------------------------------
+
+  let zoom = 1;
+  let hovered = null, selected = null;
+
+  el.atlas.width = W;
+  el.atlas.height = H;
+  el.name.textContent = data.descriptor + "  (" + data.format + ", image " + data.image + ")";
+  el.size.textContent = W + "\u00d7" + H + " pixels, " + glyphs.length + " glyphs in " + sets.length +
+                        " sets, padding " + data.padding;
+  document.title = data.descriptor + " \u2013 Glyphkiln atlas";
+
+  async function decodePixels() {
+    const text = byId("atlas-pixels").textContent.trim();
+    const binary = atob(text);
+    const packed = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) packed[i] = binary.charCodeAt(i);
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  function drawAtlas(pixels) {
+    if (W === 0 || H === 0) return;
+    if (pixels.length !== W * H) throw new Error("the image holds " + pixels.length + " bytes, not " + W * H);
+    const ctx = el.atlas.getContext("2d");
+    const image = ctx.createImageData(W, H);
+    const rgba = new Uint32Array(image.data.buffer);
+    // Little-endian RGBA in one word: alpha 255, R = G = B = coverage.
+    for (let i = 0; i < pixels.length; ++i) rgba[i] = 0xff000000 | (pixels[i] * 0x010101);
+    ctx.putImageData(image, 0, 0);
+  }
+
+  function placeMark(mark, g) {
+    if (!g || !g.inked) {
+      mark.hidden = true;
+      return;
+    }
+    mark.hidden = false;
+    mark.style.left = g.x * zoom + "px";
+    mark.style.top = g.y * zoom + "px";
+    mark.style.width = g.w * zoom + "px";
+    mark.style.height = g.h * zoom + "px";
+  }
+
+  // Outlines and padding are drawn for the visible part only, on a canvas
+  // the size of the viewport that follows the scrolling.
+  let overlayQueued = false;
+  function queueOverlay() {
+    if (overlayQueued) return;
+    overlayQueued = true;
+    requestAnimationFrame(function () {
+      overlayQueued = false;
+      drawOverlay();
+    });
+  }
+
+  function drawOverlay() {
+    const canvas = el.overlay;
+    const show = el.outlines.checked || el.padding.checked;
+    canvas.hidden = !show;
+    if (!show) return;
+    const vw = el.viewport.clientWidth, vh = el.viewport.clientHeight;
+    const left = el.viewport.scrollLeft, top = el.viewport.scrollTop;
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.left = left + "px";
+    canvas.style.top = top + "px";
+    canvas.style.width = vw + "px";
+    canvas.style.height = vh + "px";
+    canvas.width = Math.round(vw * ratio);
+    canvas.height = Math.round(vh * ratio);
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(ratio, 0, 0, ratio, -left * ratio, -top * ratio);
+    const pad = data.padding;
+    // Visible atlas area, widened by the padding that glyphs left of and
+    // above it reach into it with.
+    const x0 = Math.max(0, Math.floor(left / zoom) - pad), y0 = Math.max(0, Math.floor(top / zoom) - pad);
+    const x1 = Math.min(W, Math.ceil((left + vw) / zoom)), y1 = Math.min(H, Math.ceil((top + vh) / zoom));
+    const seen = new Set();
+    const visible = [];
+    for (let r = Math.floor(y0 / CELL); r <= Math.floor((y1 - 1) / CELL) && r < gridRows; ++r) {
+      for (let c = Math.floor(x0 / CELL); c <= Math.floor((x1 - 1) / CELL) && c < gridColumns; ++c) {
+        for (const g of grid[r * gridColumns + c] || []) {
+          if (!seen.has(g)) seen.add(g), visible.push(g);
+        }
+      }
+    }
+    if (el.padding.checked && pad > 0) {
+      ctx.fillStyle = "rgba(255, 120, 0, 0.35)";
+      for (const g of visible) {
+        ctx.fillRect((g.x + g.w) * zoom, g.y * zoom, pad * zoom, (g.h + pad) * zoom);
+        ctx.fillRect(g.x * zoom, (g.y + g.h) * zoom, g.w * zoom, pad * zoom);
+      }
+    }
+    if (el.outlines.checked) {
+      ctx.lineWidth = 1;
+      for (const g of visible) {
+        ctx.strokeStyle = g.set.colour;
+        ctx.strokeRect(g.x * zoom + 0.5, g.y * zoom + 0.5, g.w * zoom - 1, g.h * zoom - 1);
+      }
+    }
+  }
+
+  function setZoom(level, anchorX, anchorY) {
+    level = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], level));
+    if (level === zoom) return;
+    const vp = el.viewport;
+    // Keep the atlas pixel under the anchor (viewport coordinates) in place.
+    if (anchorX === undefined) anchorX = vp.clientWidth / 2, anchorY = vp.clientHeight / 2;
+    const ax = zoom ? (vp.scrollLeft + anchorX) / zoom : 0, ay = zoom ? (vp.scrollTop + anchorY) / zoom : 0;
+    zoom = level;
+    el.atlas.style.width = W * zoom + "px";
+    el.atlas.style.height = H * zoom + "px";
+    el.stage.style.width = W * zoom + "px";
+    el.stage.style.height = H * zoom + "px";
+    vp.scrollLeft = ax * zoom - anchorX;
+    vp.scrollTop = ay * zoom - anchorY;
+    el.zoomLevel.textContent = zoom + "x";
+    el.zoomOut.disabled = zoom === ZOOMS[0];
+    el.zoomIn.disabled = zoom === ZOOMS[ZOOMS.length - 1];
+    placeMark(el.hover, hovered);
+    placeMark(el.selection, selected);
+    queueOverlay();
+  }
+
+  function stepZoom(direction, anchorX, anchorY) {
+    const i = ZOOMS.indexOf(zoom);
+    const next = ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, i + direction))];
+    setZoom(next, anchorX, anchorY);
+  }
+
+  function scrollToGlyph(g) {
+    if (!g || !g.inked) return;
+    const vp = el.viewport;
+    const left = g.x * zoom, top = g.y * zoom, right = (g.x + g.w) * zoom, bottom = (g.y + g.h) * zoom;
+    if (left < vp.scrollLeft || right > vp.scrollLeft + vp.clientWidth) {
+      vp.scrollLeft = (left + right) / 2 - vp.clientWidth / 2;
+    }
+    if (top < vp.scrollTop || bottom > vp.scrollTop + vp.clientHeight) {
+      vp.scrollTop = (top + bottom) / 2 - vp.clientHeight / 2;
+    }
+  }
+
+  // ---- Selection ---------------------------------------------------------
+
+  function factsRow(label, value) {
+    const tr = document.createElement("tr");
+    const th = document.createElement("th");
+    const td = document.createElement("td");
+    th.textContent = label;
+    td.textContent = value;
+    tr.append(th, td);
+    return tr;
+  }
+
+  function kerningText(g) {
+    const facts = g.set.facts;
+    if (!facts) return "";
+    const after = [], before = [];
+    for (let other = 0; other < 256; ++other) {
+      if (!g.set.byCode[other]) continue;
+      const a = facts.kerning.get(g.code * 256 + other);
+      if (a) after.push(shownCharacter(other) + " " + a);
+      const b = facts.kerning.get(other * 256 + g.code);
+      if (b) before.push(shownCharacter(other) + " " + b);
+    }
+    const c = shownCharacter(g.code);
+    return "Kerning, " + c + " then: " + (after.length ? after.join(", ") : "none") +
+           "\nKerning, then " + c + ": " + (before.length ? before.join(", ") : "none");
+  }
+
+  function select(g, scroll) {
+    selected = g;
+    placeMark(el.selection, g);
+    if (!g) return;
+    el.glyph.textContent = "Font named: " + g.set.name + "\n" + glyphLine(g);
+    el.glyphFacts.replaceChildren(
+      factsRow("Set", g.set.name),
+      factsRow("Character", shownCharacter(g.code)),
+      factsRow("Code", g.code + ", U+" + hex(g.code, 4)),
+      factsRow("Bitmap", g.inked ? g.w + "\u00d7" + g.h + " at " + g.x + "," + g.y : "none (no pixels)"));
+    el.kerning.textContent = kerningText(g);
+    if (el.set.selectedIndex !== g.set.index) {
+      el.set.selectedIndex = g.set.index;
+      chooseSet();
+    }
+    if (scroll) scrollToGlyph(g);
+  }
+
+  // Up and down: the nearest glyph with pixels wholly above or below,
+  // preferring glyphs in the same column.
+  function glyphInDirection(from, dy) {
+    const cx = from.x + from.w / 2;
+    let best = null, bestScore = Infinity;
+    for (const g of glyphs) {
+      if (!g.inked) continue;
+      const d = dy > 0 ? g.y - (from.y + from.h) : from.y - (g.y + g.h);
+      if (d < 0) continue;
+      const score = d + 3 * Math.abs(g.x + g.w / 2 - cx);
+      if (score < bestScore) best = g, bestScore = score;
+    }
+    return best;
+  }
+
+  function moveSelection(key) {
+    if (!selected) {
+      select(glyphs.find((g) => g.inked) || glyphs[0] || null, true);
+      return;
+    }
+    let next = null;
+    if (key === "ArrowLeft") next = glyphs[selected.order - 1];
+    else if (key === "ArrowRight") next = glyphs[selected.order + 1];
+    else next = glyphInDirection(selected, key === "ArrowUp" ? -1 : 1);
+    if (next) select(next, true);
+  }
+
+  // ---- Pointer and keys --------------------------------------------------
+
+  function atlasPoint(event) {
+    const rect = el.atlas.getBoundingClientRect();
+    return [Math.floor((event.clientX - rect.left) / zoom), Math.floor((event.clientY - rect.top) / zoom)];
+  }
+
+  let drag = null;
+  el.viewport.addEventListener("mousedown", function (event) {
+    if (event.button !== 0) return;
+    drag = { x: event.clientX, y: event.clientY, left: el.viewport.scrollLeft, top: el.viewport.scrollTop, moved: false };
+    el.viewport.focus({ preventScroll: true });
+    event.preventDefault();
+  });
+  window.addEventListener("mousemove", function (event) {
+    if (drag) {
+      const dx = event.clientX - drag.x, dy = event.clientY - drag.y;
+      if (Math.abs(dx) + Math.abs(dy) > 3) drag.moved = true;
+      if (drag.moved) {
+        el.viewport.scrollLeft = drag.left - dx;
+        el.viewport.scrollTop = drag.top - dy;
+      }
+    }
+  });
+  window.addEventListener("mouseup", function (event) {
+    if (drag && !drag.moved && event.button === 0) {
+      const p = atlasPoint(event);
+      const g = glyphAt(p[0], p[1]);
+      if (g) select(g, false);
+    }
+    drag = null;
+  });
+  el.viewport.addEventListener("mousemove", function (event) {
+    const p = atlasPoint(event);
+    const g = glyphAt(p[0], p[1]);
+    if (g !== hovered) {
+      hovered = g;
+      placeMark(el.hover, g);
+      el.viewport.title = g ? g.set.name + "  " + glyphLine(g) : "";
+    }
+  });
+  el.viewport.addEventListener("mouseleave", function () {
+    hovered = null;
+    placeMark(el.hover, null);
+  });
+  let wheel = 0;
+  el.viewport.addEventListener("wheel", function (event) {
+    event.preventDefault();
+    // Touchpads send many small steps: a zoom step per 100 units.
+    wheel += event.deltaMode === 0 ? event.deltaY : event.deltaY * 40;
+    if (Math.abs(wheel) < 100) return;
+    const rect = el.viewport.getBoundingClientRect();
+    stepZoom(wheel < 0 ? 1 : -1, event.clientX - rect.left, event.clientY - rect.top);
+    wheel = 0;
+  }, { passive: false });
+  el.viewport.addEventListener("scroll", queueOverlay);
+  window.addEventListener("resize", queueOverlay);
+
+  document.addEventListener("keydown", function (event) {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement) return;
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key === "+" || event.key === "=") stepZoom(1);
+    else if (event.key === "-" || event.key === "_") stepZoom(-1);
+    else if (event.key.startsWith("Arrow")) moveSelection(event.key);
+    else return;
+    event.preventDefault();
+  });
+
+  el.zoomIn.addEventListener("click", () => stepZoom(1));
+  el.zoomOut.addEventListener("click", () => stepZoom(-1));
+  el.light.addEventListener("change", function () {
+    document.body.classList.toggle("light", el.light.checked);
+    document.body.classList.toggle("dark", !el.light.checked);
+  });
+  el.outlines.addEventListener("change", queueOverlay);
+  el.padding.addEventListener("change", queueOverlay);
+
+  // ---- The sets ----------------------------------------------------------
+
+  // Character codes as ranges: "32-126, 233".
+  function codeRanges(codes) {
+    const sorted = codes.slice().sort((a, b) => a - b);
+    const parts = [];
+    for (let i = 0; i < sorted.length;) {
+      let j = i;
+      while (j + 1 < sorted.length && sorted[j + 1] === sorted[j] + 1) ++j;
+      parts.push(i === j ? String(sorted[i]) : sorted[i] + "\u2013" + sorted[j]);
+      i = j + 1;
+    }
+    return parts.join(", ");
+  }
+
+  function cell(text, className) {
+    const td = document.createElement("td");
+    td.textContent = text;
+    if (className) td.className = className;
+    return td;
+  }
+
+  function buildSetList() {
+    const head = document.createElement("tr");
+    const titles = ["Set", "Glyphs", "Codes", "Area"];
+    if (withFacts) titles.push("Ascender", "Descender", "Line", "Missing");
+    for (const t of titles) {
+      const th = document.createElement("th");
+      th.textContent = t;
+      head.append(th);
+    }
+    el.sets.tHead.append(head);
+    const area = W * H;
+    const rows = document.createDocumentFragment();
+    for (const set of sets) {
+      const option = document.createElement("option");
+      option.value = set.name;
+      option.textContent = set.name;
+      el.set.append(option);
+
+      const tr = document.createElement("tr");
+      const name = cell(set.name, "name");
+      name.title = set.name;
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = set.colour;
+      name.prepend(swatch);
+      let inked = 0;
+      for (const g of set.glyphs) inked += g.w * g.h;
+      tr.append(name, cell(String(set.glyphs.length)), cell(codeRanges(set.glyphs.map((g) => g.code)), "wrap"),
+                cell(area ? (100 * inked / area).toFixed(1) + "%" : "-"));
+      if (withFacts) {
+        const f = set.facts;
+        tr.append(cell(String(f.ascender)), cell(String(f.descender)), cell(String(f.lineHeight)),
+                  cell(f.missing.length ? f.missing.map(shownCharacter).join(" ") : "none", "wrap"));
+      }
+      tr.addEventListener("click", function () {
+        const first = set.glyphs.find((g) => g.inked) || set.glyphs[0];
+        if (first) select(first, true);
+        else {
+          el.set.selectedIndex = set.index;
+          chooseSet();
+        }
+      });
+      rows.append(tr);
+    }
+    el.sets.tBodies[0].append(rows);
+  }
+
+  let chosenRow = null;
+  function chooseSet() {
+    const row = el.sets.tBodies[0].rows[el.set.selectedIndex] || null;
+    if (chosenRow) chosenRow.classList.remove("chosen");
+    if (row) row.classList.add("chosen");
+    chosenRow = row;
+    drawSample();
+  }
+
+  // ---- The sample line ---------------------------------------------------
+
+  // The text of the sample box: "\n" (backslash, n) starts a new line.
+  function sampleText() {
+    return el.sample.value.split("\\n").join("\n");
+  }
+
+  // Lays the text out as the inspector's --render does: each glyph's
+  // bitmap at the pen plus its left bearing, `top` rows above the
+  // baseline, the pen moving by the advance; with the font's facts also
+  // kerning between neighbours and lines `lineHeight` rows apart.
+  // Characters the set lacks take a marked box instead of a bitmap.
+  function layOut(set, text) {
+    const facts = withFacts ? set.facts : null;
+    const lines = facts ? text.split("\n") : [text];
+    const placed = [], missing = [];
+    let minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (facts) minY = -facts.ascender, maxY = (lines.length - 1) * facts.lineHeight - facts.descender;
+    const ink = function (x0, y0, x1, y1) {
+      minX = Math.min(minX, x0), maxX = Math.max(maxX, x1);
+      minY = Math.min(minY, y0), maxY = Math.max(maxY, y1);
+    };
+    lines.forEach(function (line, lineIndex) {
+      const baseline = facts ? lineIndex * facts.lineHeight : 0;
+      let pen = 0;
+      for (let i = 0; i < line.length; ++i) {
+        const code = line.charCodeAt(i);
+        const g = code < 256 ? set.byCode[code] : null;
+        if (g) {
+          if (g.inked) {
+            placed.push({ g: g, x: pen + g.left, y: baseline - g.top });
+            ink(pen + g.left, baseline - g.top, pen + g.left + g.w, baseline - g.top + g.h);
+          }
+          pen += g.advance;
+          if (facts && i + 1 < line.length) pen += facts.kerning.get(code * 256 + line.charCodeAt(i + 1)) || 0;
+        } else {
+          const height = facts ? Math.max(1, facts.ascender) : set.maxTop;
+          const width = set.typicalAdvance;
+          missing.push({ code: code, x: pen, y: baseline - height, w: width, h: height });
+          ink(pen, baseline - height, pen + width, baseline);
+          pen += width;
+        }
+      }
+      maxX = Math.max(maxX, pen);
+    });
+    // Metrics with the descender above the ascender still give no negative size.
+    maxY = Math.max(maxY, minY);
+    return { placed: placed, missing: missing, left: minX, top: minY, width: maxX - minX, height: maxY - minY };
+  }
+
+  function drawSample() {
+    const canvas = el.preview;
+    const set = sets[el.set.selectedIndex];
+    const text = sampleText();
+    el.note.textContent = "";
+    el.note.classList.remove("missing");
+    el.previewBox.classList.toggle("empty", !set || text.length === 0);
+    if (!set || text.length === 0) {
+      canvas.width = 0;
+      canvas.height = 0;
+      return;
+    }
+    const layout = layOut(set, text);
+    if (layout.width * layout.height > MAX_PREVIEW_PIXELS) {
+      canvas.width = 0;
+      canvas.height = 0;
+      el.note.textContent = "The text would be " + layout.width + "\u00d7" + layout.height + " pixels, too large to draw.";
+      return;
+    }
+    canvas.width = layout.width;
+    canvas.height = layout.height;
+    if (layout.width === 0 || layout.height === 0) return;
+    const grey = new Uint8Array(layout.width * layout.height);
+    for (const p of layout.placed) {
+      const g = p.g, x0 = p.x - layout.left, y0 = p.y - layout.top;
+      for (let r = 0; r < g.h; ++r) {
+        const from = (g.y + r) * W + g.x, to = (y0 + r) * layout.width + x0;
+        for (let c = 0; c < g.w; ++c) {
+          const v = atlasPixels[from + c];
+          if (v > grey[to + c]) grey[to + c] = v;
+        }
+      }
+    }
+    const ctx = canvas.getContext("2d");
+    const image = ctx.createImageData(layout.width, layout.height);
+    const rgba = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < grey.length; ++i) rgba[i] = 0xff000000 | (grey[i] * 0x010101);
+    ctx.putImageData(image, 0, 0);
+    if (layout.missing.length) {
+      ctx.strokeStyle = "#ff3030";
+      ctx.lineWidth = 1;
+      for (const m of layout.missing) {
+        ctx.strokeRect(m.x - layout.left + 0.5, m.y - layout.top + 0.5, Math.max(1, m.w - 1), Math.max(1, m.h - 1));
+      }
+      const names = [];
+      for (const m of layout.missing) {
+        const name = m.code === 10 ? "line break" : shownCharacter(m.code) + " (U+" + hex(m.code, 4) + ")";
+        if (!names.includes(name)) names.push(name);
+      }
+      el.note.textContent = "Not in this set, marked in red: " + names.join(", ") +
+        (names.includes("line break") ? "\nSeveral lines need a page made with --config." : "");
+      el.note.classList.add("missing");
+    }
+    // Show small samples larger, every image pixel still one canvas pixel.
+    const scale = Math.max(1, Math.min(4, Math.floor(340 / Math.max(1, layout.width))));
+    canvas.style.width = layout.width * scale + "px";
+    canvas.style.height = layout.height * scale + "px";
+  }
+
+  el.set.addEventListener("change", chooseSet);
+  el.sample.addEventListener("input", drawSample);
+
+  // The search box: a character, "U+00E9", "0xE9" or a decimal code of
+  // two or more digits, looked for in the chosen set.
+  function findCharacter() {
+    const query = el.find.value.trim() || el.find.value;
+    if (!query) return;
+    let code = null;
+    const unicode = /^(?:u\+|0x)([0-9a-f]{1,6})$/i.exec(query);
+    if (unicode) code = parseInt(unicode[1], 16);
+    else if (/^[0-9]{2,}$/.test(query)) code = parseInt(query, 10);
+    else if (query.length === 1) code = query.charCodeAt(0);
+    const set = sets[el.set.selectedIndex];
+    if (!set) return;
+    const g = code !== null && code < 256 ? set.byCode[code] : null;
+    if (g) {
+      select(g, true);
+      el.note.textContent = "";
+    } else {
+      el.note.textContent = code === null ? "Type one character, U+00E9, 0xE9 or a code such as 65."
+                                          : set.name + " has no glyph for U+" + hex(code, 4) + ".";
+    }
+  }
+  el.find.addEventListener("input", findCharacter);
+  el.find.addEventListener("keydown", function (event) {
+    if (event.key === "Enter") findCharacter();
+  });
+
+  // ---- Start -------------------------------------------------------------
+
+  let atlasPixels = new Uint8Array(0);
+  // The image inflates while the lists are built.
+  const pixelsReady = decodePixels();
+  el.sample.placeholder = withFacts ? "Type a sample; \\n starts a new line" : "Type a sample line";
+  buildSetList();
+  zoom = 0;
+  setZoom(1);
+  chooseSet();
+  pixelsReady.then(function (pixels) {
+    atlasPixels = pixels;
+    drawAtlas(pixels);
+    drawSample();
+    // For benchmarks: the time from navigation to a usable atlas.
+    performance.mark("glyphkiln-atlas-ready");
+    document.documentElement.dataset.ready = "true";
+  }).catch(function (error) {
+    const message = document.createElement("div");
+    message.id = "message";
+    message.textContent = "The atlas image could not be shown: " + error.message;
+    el.viewport.prepend(message);
+    document.documentElement.dataset.ready = "error";
+  });
+})();

@@ -1,0 +1,122 @@
+#include "run_outputs.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "platform/files.hpp"
+#include "platform/staged_file.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name a write to `name` creates or replaces: its symbolic links
+// followed, as the staged file follows them, then made absolute and plain
+// (no ".", "..", or links in the folders), so that a dangling link and the
+// name it points at give the same path.
+fs::path destinationOf(const std::string& name) {
+    fs::path path(name);
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+        const fs::path pointed = fs::read_symlink(path, error);
+        if (error) break;
+        path = pointed.is_absolute() ? pointed : path.parent_path() / pointed;
+    }
+    std::error_code error;
+    const fs::path plain = fs::weakly_canonical(path, error);
+    return error ? fs::absolute(path, error).lexically_normal() : plain;
+}
+
+// Both names lead to one file: an existing one (through any link, also a
+// hard link) or the one a write to either would create.
+bool sameDestination(const std::string& first, const std::string& second) {
+    return platform::sameFile(first, second) || destinationOf(first) == destinationOf(second);
+}
+
+// The folders a commit made, removed again when the commit fails and they
+// are left empty (removing a folder that holds anything fails, as wanted).
+struct MadeFolders {
+    std::vector<fs::path> made;  // parents first
+    bool kept = false;
+    ~MadeFolders() {
+        if (kept) return;
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            std::error_code error;
+            fs::remove(*folder, error);
+        }
+    }
+};
+
+void makeFolder(const std::string& name, MadeFolders& folders) {
+    fs::path folder(name);
+    if (!folder.has_filename()) folder = folder.parent_path();  // "out/" is "out"
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(at, error))) break;
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw std::runtime_error("can not create the directory " + name + ": " + error.message());
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) folders.made.push_back(*at);
+}
+
+}  // namespace
+
+void RunOutputs::protect(const std::string& path, const std::string& description) {
+    inputs.push_back({path, description});
+}
+
+void RunOutputs::addFolder(const std::string& path) { folders.push_back(path); }
+
+void RunOutputs::add(const std::string& path, std::vector<std::uint8_t> bytes, const std::string& note) {
+    outputs.push_back({path, std::move(bytes), note});
+}
+
+void RunOutputs::add(const std::string& path, const std::string& text, const std::string& note) {
+    add(path, std::vector<std::uint8_t>(text.begin(), text.end()), note);
+}
+
+void RunOutputs::refuseToReplaceInputs() const {
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        const std::string& output = outputs[o].path;
+        for (const Input& input : inputs) {
+            if (sameDestination(output, input.path)) {
+                throw std::runtime_error("can not write " + output + ": it would replace " + input.description);
+            }
+        }
+        // Two outputs of one run in one file: the second would replace the first.
+        for (std::size_t earlier = 0; earlier < o; ++earlier) {
+            if (sameDestination(output, outputs[earlier].path)) {
+                throw std::runtime_error("can not write " + output + ": the same file is also written as " +
+                                         outputs[earlier].path);
+            }
+        }
+    }
+}
+
+void RunOutputs::commit(std::ostream& log) {
+    refuseToReplaceInputs();
+    MadeFolders made;
+    for (const std::string& folder : folders) makeFolder(folder, made);
+
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    std::vector<StagedFile*> files;
+    staged.reserve(outputs.size());
+    files.reserve(outputs.size());
+    for (Output& output : outputs) {
+        staged.push_back(std::make_unique<StagedFile>(output.path, output.bytes.data(), output.bytes.size()));
+        files.push_back(staged.back().get());
+        std::vector<std::uint8_t>().swap(output.bytes);  // on disk now: the memory can go
+    }
+    commitTogether(files);
+    made.kept = true;
+
+    for (const Output& output : outputs) log << "wrote " << output.path << output.note << "\n";
+}
