@@ -377,7 +377,6 @@ TEST(FontFacts, ConfigurationsThatDoNotMakeTheAtlasAreRefusedBeforeAnythingIsWri
     const TwoFontAtlas made;
     const std::filesystem::path dir = made.dir.path();
     const std::string config = (dir / "atlas.txt").string();
-    std::filesystem::create_symlink(kGposOnly, dir / "font-link.ttf");
     std::filesystem::copy_file(kGposOnly, dir / "copy.ttf");
     const std::string header = "// the atlas was made from another file\n";
     struct Case {
@@ -387,7 +386,7 @@ TEST(FontFacts, ConfigurationsThatDoNotMakeTheAtlasAreRefusedBeforeAnythingIsWri
     };
     const std::string sans20 = kBothTables + " 20\n", sans11 = kBothTables + " 11\n";
     const std::string quick = kGposOnly + " 28 AVATAR To Wa\x01\x7F\xE6\n";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {header + kBothTables + " 21\n" + quick + sans11, "out.png",
          "set 2 (DejaVu SansBook20) of the atlas is not what other.txt line 2 (" + kBothTables + " 21) makes: DejaVu SansBook21"},
         {sans20 + kGposOnly + " 28 AVATAR To W\x01\x7F\xE6\n" + sans11, "out.png",
@@ -402,11 +401,15 @@ TEST(FontFacts, ConfigurationsThatDoNotMakeTheAtlasAreRefusedBeforeAnythingIsWri
         {sans20 + "/nonexistent/Gone.ttf 28\n" + sans11, "out.png",
          "other.txt line 2 (/nonexistent/Gone.ttf 28): the font file can not be read"},
         {"", "atlas.txt", "can not write " + (dir / "atlas.txt").string() + ": it would replace the configuration"},
-        {sans20 + "font-link.ttf 28 AVATAR To Wa\x01\x7F\xE6\n" + sans11, "font-link.ttf",
-         "can not write " + (dir / "font-link.ttf").string() + ": it would replace the font file font-link.ttf"},
         {sans20 + "copy.ttf 28 AVATAR To Wa\x01\x7F\xE6\n" + sans11, "copy.ttf",
          "can not write " + (dir / "copy.ttf").string() + ": it would replace the font file copy.ttf"},
     };
+#ifndef _WIN32  // symbolic links need a privilege on Windows
+    std::filesystem::create_symlink(kGposOnly, dir / "font-link.ttf");
+    cases.push_back({sans20 + "font-link.ttf 28 AVATAR To Wa\x01\x7F\xE6\n" + sans11, "font-link.ttf",
+                     "can not write " + (dir / "font-link.ttf").string() +
+                         ": it would replace the font file font-link.ttf"});
+#endif
     const std::string before = readWhole(config);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
