@@ -157,12 +157,12 @@ private:
 
 PairKerning::Shaper::Shaper(const unsigned char* data, std::size_t size) {
     hb.blob = hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
-                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb.face = hb_face_create(hb.blob, 0);
     hb.font = hb_font_create(hb.face);
     hb.buffer = hb_buffer_create();
     // A refused allocation leaves HarfBuzz's empty object in place of the
-    // one asked for; the unicode functions are made once per process.
+    // one asked for; the Unicode functions are made once per process.
     if ((size > 0 && hb.blob == hb_blob_get_empty()) || hb.face == hb_face_get_empty() ||
         hb.font == hb_font_get_empty() || !hb_buffer_allocation_successful(hb.buffer) ||
         hb_buffer_get_unicode_funcs(hb.buffer) == hb_unicode_funcs_get_empty() || !findsGlyphs(hb.face, hb.font)) {
