@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <new>
 #include <stdexcept>
 
@@ -13,11 +14,16 @@ std::int32_t roundedPixels(std::int64_t value26_6) {
     return static_cast<std::int32_t>(shifted >= 0 ? shifted / 64 : -((-shifted + 63) / 64));
 }
 
-struct PairKerning::HbHandles {
+namespace {
+
+struct HbHandles {
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     hb_buffer_t* buffer = nullptr;
+    HbHandles() = default;
+    HbHandles(const HbHandles&) = delete;
+    HbHandles& operator=(const HbHandles&) = delete;
     ~HbHandles() {
         hb_buffer_destroy(buffer);
         hb_font_destroy(font);
@@ -27,13 +33,11 @@ struct PairKerning::HbHandles {
 };
 
 // Which pairs of one character set kern at all, found once in font units.
-struct PairKerning::Candidates {
+struct Candidates {
     std::vector<std::pair<std::uint8_t, std::uint8_t>> pairs;  // nonzero in font units
     std::vector<std::uint8_t> loners;  // characters whose pairs are shaped alone
     bool sequenceWorks = true;         // false: every pair is shaped alone
 };
-
-namespace {
 
 // Ligatures and contextual alternates off: the atlas holds one glyph per
 // character, and a ligature would leave no boundary between the two.
@@ -56,9 +60,10 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const std::uint8_t* text, std::
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     const auto list = features(kern);
-    hb_shape(font, buffer, list.data(), static_cast<unsigned>(list.size()));
-    // HarfBuzz answers a refused allocation with an empty or partial buffer.
-    if (!hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
+    // HarfBuzz answers a refused allocation with an empty or partial buffer,
+    // or with a shape plan that shapes nothing.
+    const bool shaped = hb_shape_full(font, buffer, list.data(), static_cast<unsigned>(list.size()), nullptr);
+    if (!shaped || !hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
 }
 
 // For a text shaped one glyph per character, the shift of each boundary:
@@ -115,31 +120,91 @@ std::vector<std::size_t> everyPairOnce(std::size_t count) {
     return circuit;
 }
 
+// Whether the font finds a glyph for any character its cmap lists. HarfBuzz
+// makes the functions that look glyphs up once per process and keeps empty
+// ones when that allocation is refused: every font would then have no
+// glyphs, and both computations would agree on that.
+bool findsGlyphs(hb_face_t* face, hb_font_t* font) {
+    hb_set_t* characters = hb_set_create();
+    hb_face_collect_unicodes(face, characters);
+    if (!hb_set_allocation_successful(characters)) {
+        hb_set_destroy(characters);
+        throw std::bad_alloc();
+    }
+    bool any = hb_set_is_empty(characters);
+    hb_codepoint_t character = HB_SET_VALUE_INVALID;
+    hb_codepoint_t glyph = 0;
+    while (!any && hb_set_next(characters, &character)) any = hb_font_get_nominal_glyph(font, character, &glyph);
+    hb_set_destroy(characters);
+    return any;
+}
+
 }  // namespace
 
-PairKerning::PairKerning(const unsigned char* data, std::size_t size) : hb(std::make_unique<HbHandles>()) {
+// One computation of the kerning, with HarfBuzz objects of its own.
+class PairKerning::Shaper {
+public:
+    Shaper(const unsigned char* data, std::size_t size);
+    std::vector<KerningPair> pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize);
+    std::int64_t shapedPairAmount(std::uint8_t first, std::uint8_t second, std::uint32_t pixelSize);
+
+private:
+    const Candidates& candidatesFor(const std::vector<std::uint8_t>& characters);
+
+    HbHandles hb;
+    std::map<std::vector<std::uint8_t>, std::unique_ptr<Candidates>> candidates;
+};
+
+PairKerning::Shaper::Shaper(const unsigned char* data, std::size_t size) {
+    hb.blob = hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
+                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb.face = hb_face_create(hb.blob, 0);
+    hb.font = hb_font_create(hb.face);
+    hb.buffer = hb_buffer_create();
+    // A refused allocation leaves HarfBuzz's empty object in place of the
+    // one asked for; the Unicode functions are made once per process.
+    if ((size > 0 && hb.blob == hb_blob_get_empty()) || hb.face == hb_face_get_empty() ||
+        hb.font == hb_font_get_empty() || !hb_buffer_allocation_successful(hb.buffer) ||
+        hb_buffer_get_unicode_funcs(hb.buffer) == hb_unicode_funcs_get_empty() || !findsGlyphs(hb.face, hb.font)) {
+        throw std::bad_alloc();
+    }
+}
+
+PairKerning::PairKerning(const unsigned char* data, std::size_t size) {
     // HarfBuzz takes a blob's length as unsigned int; no font is that large.
     if (size > 0xFFFFFFFFu) throw std::runtime_error("the font file is too large for HarfBuzz");
-    hb->blob = hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
-                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb->face = hb_face_create(hb->blob, 0);
-    hb->font = hb_font_create(hb->face);
-    hb->buffer = hb_buffer_create();
-    if (!hb_buffer_allocation_successful(hb->buffer)) throw std::bad_alloc();
+    shaper = std::make_unique<Shaper>(data, size);
+    check = std::make_unique<Shaper>(data, size);
 }
 
 PairKerning::~PairKerning() = default;
 
+// HarfBuzz reports no allocation it could not make inside a face or font
+// (a table or accelerator loaded on first use stays empty for that face):
+// a result that two independent faces and fonts do not agree on comes from
+// such a failure.
+std::vector<KerningPair> PairKerning::pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize) {
+    std::vector<KerningPair> found = shaper->pairs(characters, pixelSize);
+    if (check->pairs(characters, pixelSize) != found) throw std::bad_alloc();
+    return found;
+}
+
 std::int64_t PairKerning::shapedPairAmount(std::uint8_t first, std::uint8_t second, std::uint32_t pixelSize) {
+    const std::int64_t amount = shaper->shapedPairAmount(first, second, pixelSize);
+    if (check->shapedPairAmount(first, second, pixelSize) != amount) throw std::bad_alloc();
+    return amount;
+}
+
+std::int64_t PairKerning::Shaper::shapedPairAmount(std::uint8_t first, std::uint8_t second, std::uint32_t pixelSize) {
     const int scale = static_cast<int>(std::int64_t{pixelSize} * 64);
-    hb_font_set_scale(hb->font, scale, scale);
+    hb_font_set_scale(hb.font, scale, scale);
     const std::uint8_t text[2] = {first, second};
     std::int64_t amount = 0;
     for (const bool kern : {true, false}) {
-        shape(hb->font, hb->buffer, text, 2, kern);
+        shape(hb.font, hb.buffer, text, 2, kern);
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(hb->buffer, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(hb->buffer, &count);
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(hb.buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(hb.buffer, &count);
         // The first character's glyphs advance the pen to the second's
         // first glyph; without a glyph of its own, the whole advance counts.
         std::int64_t shift = 0;
@@ -163,7 +228,7 @@ std::int64_t PairKerning::shapedPairAmount(std::uint8_t first, std::uint8_t seco
     return amount;
 }
 
-const PairKerning::Candidates& PairKerning::candidatesFor(const std::vector<std::uint8_t>& characters) {
+const Candidates& PairKerning::Shaper::candidatesFor(const std::vector<std::uint8_t>& characters) {
     auto found = candidates.find(characters);
     if (found != candidates.end()) return *found->second;
     auto result = std::make_unique<Candidates>();
@@ -172,14 +237,14 @@ const PairKerning::Candidates& PairKerning::candidatesFor(const std::vector<std:
     // (the soft hyphen) is skipped over by pair positioning, and one that is
     // not a single glyph (decomposed, as a letter the font lacks may be)
     // has no single boundary.
-    const int upem = static_cast<int>(hb_face_get_upem(hb->face));
-    hb_font_set_scale(hb->font, upem, upem);
+    const int upem = static_cast<int>(hb_face_get_upem(hb.face));
+    hb_font_set_scale(hb.font, upem, upem);
     std::vector<std::uint8_t> plain;
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     for (const std::uint8_t c : characters) {
         unsigned count = 0;
-        shape(hb->font, hb->buffer, &c, 1, true);
-        hb_buffer_get_glyph_infos(hb->buffer, &count);
+        shape(hb.font, hb.buffer, &c, 1, true);
+        hb_buffer_get_glyph_infos(hb.buffer, &count);
         const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
         const bool mark = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
                           category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
@@ -200,7 +265,7 @@ const PairKerning::Candidates& PairKerning::candidatesFor(const std::vector<std:
     text.reserve(order.size());
     for (const std::size_t i : order) text.push_back(plain[i]);
     std::vector<std::int64_t> kerning;
-    if (!boundaryKerning(hb->font, hb->buffer, text, kerning)) {
+    if (!boundaryKerning(hb.font, hb.buffer, text, kerning)) {
         result->sequenceWorks = false;
     } else {
         for (std::size_t j = 0; j < kerning.size(); ++j) {
@@ -211,7 +276,8 @@ const PairKerning::Candidates& PairKerning::candidatesFor(const std::vector<std:
     return *candidates.emplace(characters, std::move(result)).first->second;
 }
 
-std::vector<KerningPair> PairKerning::pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize) {
+std::vector<KerningPair> PairKerning::Shaper::pairs(const std::vector<std::uint8_t>& characters,
+                                                    std::uint32_t pixelSize) {
     const Candidates& found = candidatesFor(characters);
     std::vector<KerningPair> out;
     const auto add = [&](std::uint8_t first, std::uint8_t second, std::int64_t amount26_6) {
@@ -248,9 +314,9 @@ std::vector<KerningPair> PairKerning::pairs(const std::vector<std::uint8_t>& cha
         }
     }
     const int scale = static_cast<int>(std::int64_t{pixelSize} * 64);
-    hb_font_set_scale(hb->font, scale, scale);
+    hb_font_set_scale(hb.font, scale, scale);
     std::vector<std::int64_t> kerning;
-    if (boundaryKerning(hb->font, hb->buffer, text, kerning)) {
+    if (boundaryKerning(hb.font, hb.buffer, text, kerning)) {
         for (std::size_t j = 0; j < kerning.size(); ++j) {
             if (counted[j]) add(text[j], text[j + 1], kerning[j]);
         }

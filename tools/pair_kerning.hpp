@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +36,13 @@ std::int32_t roundedPixels(std::int64_t value26_6);
 // it). Finding the pairs is cheap per size: which pairs kern at all is
 // worked out once per character set in font units, then only those pairs
 // are shaped at each size.
+//
+// HarfBuzz does not report a refused allocation: it goes on with an empty
+// object in place of what it could not make (a blob, face or font, a table
+// or accelerator it loads when first used, which then stays empty for that
+// face, a shape plan). So every result is worked out twice, by two
+// HarfBuzz faces and fonts of their own on the same bytes, and a difference
+// throws std::bad_alloc: one refused allocation can not spoil both alike.
 class PairKerning {
 public:
     PairKerning(const unsigned char* data, std::size_t size);
@@ -54,10 +60,7 @@ public:
     std::int64_t shapedPairAmount(std::uint8_t first, std::uint8_t second, std::uint32_t pixelSize);
 
 private:
-    struct Candidates;
-    const Candidates& candidatesFor(const std::vector<std::uint8_t>& characters);
-
-    struct HbHandles;
-    std::unique_ptr<HbHandles> hb;
-    std::map<std::vector<std::uint8_t>, std::unique_ptr<Candidates>> candidates;
+    class Shaper;
+    std::unique_ptr<Shaper> shaper;
+    std::unique_ptr<Shaper> check;  // the second, independent computation
 };

@@ -41,7 +41,8 @@ TRUETYPE_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 # Two fonts, a TrueType one through FreeType's full loader and a bitmap one,
 # and a handful of characters: the old configuration asks for others, so
 # every output differs between the two runs while the names stay the same.
-NEW_CONFIG = b"DejaVuSans.ttf 14 Ab\nember.bdf 6 Abg\n"
+# A and V kern at 14 pixels, so that a failure which loses the kerning shows.
+NEW_CONFIG = b"DejaVuSans.ttf 14 AVb\nember.bdf 6 Abg\n"
 OLD_CONFIG = b"DejaVuSans.ttf 14 xyz\nember.bdf 6 A\n"
 
 
