@@ -133,12 +133,14 @@ demo:
 	cd example && ../$(BUILD_DIR)/glyphkiln fonts.txt 2
 	@echo
 	$(BUILD_DIR)/tools/glyphkiln-inspect example/fonts.ovx --png example/fontsAtlas.png
-	$(BUILD_DIR)/tools/glyphkiln-inspect example/fonts.ovx --render "Glyphkiln atlas" \
-		--set "DejaVu SerifBook32" --png example/fontsSample.png >/dev/null
+	$(BUILD_DIR)/tools/glyphkiln-inspect example/fonts.ovx --config example/fonts.txt \
+		--render "Glyphkiln atlas" --set "DejaVu SerifBook32" --png example/fontsSample.png \
+		--html example/fontsViewer.html >/dev/null
 	@echo
 	@echo "demo: wrote example/fontsAtlas.ovx (atlas image) and example/fonts.ovx (glyph descriptor)"
 	@echo "demo: wrote example/fontsAtlas.png (the atlas as a picture) and example/fontsSample.png"
-	@echo "      (\"Glyphkiln atlas\" laid out from the atlas alone)"
+	@echo "      (\"Glyphkiln atlas\" laid out from the atlas, kerned and on the font's own baseline)"
+	@echo "demo: wrote example/fontsViewer.html, the atlas to look at in a browser"
 
 # The Debian package, from a release build of its own installed under /usr:
 # $(PACKAGE_DIR)/glyphkiln_<version>_<arch>.deb.
