@@ -1,6 +1,7 @@
 #include "run_outputs.hpp"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -29,12 +30,6 @@ fs::path destinationOf(const std::string& name) {
     std::error_code error;
     const fs::path plain = fs::weakly_canonical(path, error);
     return error ? fs::absolute(path, error).lexically_normal() : plain;
-}
-
-// Both names lead to one file: an existing one (through any link, also a
-// hard link) or the one a write to either would create.
-bool sameDestination(const std::string& first, const std::string& second) {
-    return platform::sameFile(first, second) || destinationOf(first) == destinationOf(second);
 }
 
 // The folders a commit made, removed again when the commit fails and they
@@ -70,6 +65,10 @@ void makeFolder(const std::string& name, MadeFolders& folders) {
 }  // namespace
 
 void RunOutputs::protect(const std::string& path, const std::string& description) {
+    // A font named on many lines is one input: the first description stays.
+    for (const Input& input : inputs) {
+        if (input.path == path) return;
+    }
     inputs.push_back({path, description});
 }
 
@@ -84,19 +83,27 @@ void RunOutputs::add(const std::string& path, const std::string& text, const std
 }
 
 void RunOutputs::refuseToReplaceInputs() const {
+    // Each name's destination is worked out once: an export may write
+    // hundreds of files, and resolving a name takes a system call for every
+    // folder on its way. An input is refused as an existing file too (also
+    // through a hard link); two outputs clash only by destination, since
+    // writing a name gives it a new file whatever other names the old one has.
+    std::vector<fs::path> readFrom;
+    readFrom.reserve(inputs.size());
+    for (const Input& input : inputs) readFrom.push_back(destinationOf(input.path));
+    std::map<fs::path, std::size_t> writtenBy;  // destination: the first output written there
     for (std::size_t o = 0; o < outputs.size(); ++o) {
         const std::string& output = outputs[o].path;
-        for (const Input& input : inputs) {
-            if (sameDestination(output, input.path)) {
-                throw std::runtime_error("can not write " + output + ": it would replace " + input.description);
+        const fs::path destination = destinationOf(output);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (destination == readFrom[i] || platform::sameFile(output, inputs[i].path)) {
+                throw std::runtime_error("can not write " + output + ": it would replace " + inputs[i].description);
             }
         }
-        // Two outputs of one run in one file: the second would replace the first.
-        for (std::size_t earlier = 0; earlier < o; ++earlier) {
-            if (sameDestination(output, outputs[earlier].path)) {
-                throw std::runtime_error("can not write " + output + ": the same file is also written as " +
-                                         outputs[earlier].path);
-            }
+        const auto [earlier, first] = writtenBy.emplace(destination, o);
+        if (!first) {
+            throw std::runtime_error("can not write " + output + ": the same file is also written as " +
+                                     outputs[earlier->second].path);
         }
     }
 }
