@@ -5,28 +5,23 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <type_traits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "app/config_file.hpp"
 #include "fonts/font_loader.hpp"
+#include "fonts/freetype_handles.hpp"
 #include "fonts/freetype_memory.hpp"
 #include "platform/files.hpp"
 
 namespace {
 
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
-
 // One font file as glyphkiln opens it: read whole, face 0. The face and the
 // shaper read the bytes, which therefore go last.
 struct OpenFont {
     platform::FileBytes bytes;
-    FaceHandle face;
+    FreeTypeFaceHandle face;
     std::unique_ptr<PairKerning> kerning;
 };
 
