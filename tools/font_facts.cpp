@@ -9,7 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 #include "fonts/font_loader.hpp"
 #include "fonts/freetype_handles.hpp"
 #include "fonts/freetype_memory.hpp"
