@@ -47,9 +47,12 @@
     const advances = set.glyphs.map((x) => x.advance).sort((a, b) => a - b);
     if (advances.length) set.typicalAdvance = Math.max(3, advances[advances.length >> 1]);
     if (s.facts) {
+      // first code -> (second code -> amount)
       const kerning = new Map();
       for (let i = 0; i + 2 < s.facts.kerning.length; i += 3) {
-        kerning.set(s.facts.kerning[i] * 256 + s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
+        const first = s.facts.kerning[i];
+        if (!kerning.has(first)) kerning.set(first, new Map());
+        kerning.get(first).set(s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
       }
       set.facts = { ascender: s.facts.metrics[0], descender: s.facts.metrics[1],
                     lineHeight: s.facts.metrics[2], kerning: kerning, missing: s.facts.missing };
@@ -57,6 +60,14 @@
     return set;
   });
   const withFacts = sets.length > 0 && sets.every((s) => s.facts !== null);
+
+  // The kerning between two characters of a set; 0 unless the set holds
+  // both (a character beyond Latin-1 never has a glyph).
+  function kerningBetween(set, first, second) {
+    if (!set.facts || !set.byCode[first] || !set.byCode[second]) return 0;
+    const after = set.facts.kerning.get(first);
+    return (after && after.get(second)) || 0;
+  }
 
   // Glyphs by position: each grid cell lists the glyphs whose rectangle
   // reaches into it, so a pointer finds its glyph among a few.
@@ -256,14 +267,12 @@
   }
 
   function kerningText(g) {
-    const facts = g.set.facts;
-    if (!facts) return "";
+    if (!g.set.facts) return "";
     const after = [], before = [];
     for (let other = 0; other < 256; ++other) {
-      if (!g.set.byCode[other]) continue;
-      const a = facts.kerning.get(g.code * 256 + other);
+      const a = kerningBetween(g.set, g.code, other);
       if (a) after.push(shownCharacter(other) + " " + a);
-      const b = facts.kerning.get(other * 256 + g.code);
+      const b = kerningBetween(g.set, other, g.code);
       if (b) before.push(shownCharacter(other) + " " + b);
     }
     const c = shownCharacter(g.code);
@@ -506,7 +515,7 @@
             ink(pen + g.left, baseline - g.top, pen + g.left + g.w, baseline - g.top + g.h);
           }
           pen += g.advance;
-          if (facts && i + 1 < line.length) pen += facts.kerning.get(code * 256 + line.charCodeAt(i + 1)) || 0;
+          if (facts && i + 1 < line.length) pen += kerningBetween(set, code, line.charCodeAt(i + 1));
         } else {
           const height = facts ? Math.max(1, facts.ascender) : set.maxTop;
           const width = set.typicalAdvance;

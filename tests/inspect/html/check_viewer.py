@@ -12,10 +12,12 @@ plain    an atlas of several sets (ovx and raw): the atlas canvas holds the
 hostile  set and image names holding markup, script and bytes that are not
          UTF-8 show as text, and nothing of them runs.
 config   a page made with --config: samples with kerning and several lines
-         match --render --config, the set list shows the line metrics.
+         match --render --config, the set list shows the line metrics; a
+         character beyond Latin-1 kerns with nothing.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -372,7 +374,7 @@ def case_config(args):
     with open(config, "wb") as f:
         # DejaVu Sans kerns A, V, W, Y and T; DEL (0x7F) is a character it
         # has no glyph for, so the set lists one missing character.
-        f.write(f"{DEJAVU}/DejaVuSans.ttf 24 AVATAR WAY To,\x7f\n".encode())
+        f.write(f"{DEJAVU}/DejaVuSans.ttf 24 AVATAR WAY To,SU\x7f\n".encode())
         f.write(f"{italic} 40 Tofu fjord, jiffy\n".encode())
     make_atlas(args.glyphkiln, config)
     descriptor = os.path.join(work, "kerned.ovx")
@@ -415,6 +417,49 @@ def case_config(args):
                            extra=("--config", config))
         errors = console_errors(browser)
         check(not errors, f"console messages {errors}")
+
+        # A character the set can not hold kerns with nothing. u with ring
+        # (U+016F) after S or T: a key of first * 256 + second would give
+        # S-ů the pair T-o (which the font kerns) and T-ů the pair U-o (which
+        # it does not: a copy of the page is given one).
+        with_uo = os.path.join(work, "kerned-uo.html")
+        add_kerning_pair(page, with_uo, 0, (ord("U"), ord("o"), -9))
+        glyphs = {g["code"]: g for g in facts["sets"][0]["glyphs"]}
+        check(pairs.get((ord("T"), ord("o"))), f"DejaVu Sans does not kern T-o: {pairs}")
+        for page_path, text in ((page, "S\u016f"), (with_uo, "T\u016f")):
+            check(browser.open(page_path) == "true", f"{page_path} did not finish drawing the atlas")
+            Select(d.find_element(By.ID, "set")).select_by_value(sans)
+            type_sample(browser, text)
+            first = glyphs[ord(text[0])]
+            expected = first["advance"] - min(0, first["left"])
+            column = first_red_column(browser)
+            check(column == expected, f"{os.path.basename(page_path)}: the box of \u016f after {text[0]} starts at "
+                                      f"column {column}, not {expected} (the advance, no kerning)")
+            check("\u016f" in text_of(browser, "sample-note"), f"{text!r}: \u016f is not named missing")
+        errors = console_errors(browser)
+        check(not errors, f"console messages {errors}")
+
+
+def add_kerning_pair(page_path, out_path, set_index, pair):
+    """A copy of a page whose set `set_index` also kerns `pair` (first,
+    second, amount): the data block is JSON, outside the page's hashes."""
+    with open(page_path, "rb") as f:
+        page = f.read()
+    start_tag = b'<script type="application/json" id="atlas-data">'
+    start = page.index(start_tag) + len(start_tag)
+    end = page.index(b"</script>", start)
+    data = json.loads(page[start:end])
+    data["sets"][set_index]["facts"]["kerning"].extend(pair)
+    with open(out_path, "wb") as f:
+        f.write(page[:start] + json.dumps(data).replace("<", "\\u003c").encode("ascii") + page[end:])
+
+
+def first_red_column(browser):
+    """The leftmost column of #preview holding a pixel that is not grey
+    (the box of a missing character), or None."""
+    width, height, rgba = browser.canvas_pixels("preview")
+    columns = [i % width for i in range(width * height) if rgba[4 * i] != rgba[4 * i + 1]]
+    return min(columns) if columns else None
 
 
 def main():
