@@ -26,6 +26,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ beside browser.py in the source tree
 try:
     from browser import Browser, read_png
     from selenium.common.exceptions import NoAlertPresentException
@@ -167,7 +168,7 @@ def case_plain(args):
     sans, italic_set, serif = "DejaVu SansBook16", "Liberation SerifItalic40", "DejaVu SerifBook20"
     check(set(table) == {sans, italic_set, serif}, f"unexpected sets {sorted(table)}")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         for descriptor in ("atlas.ovx", "atlasAscii.txt"):
             descriptor = os.path.join(work, descriptor)
             page = descriptor + ".html"
@@ -334,7 +335,7 @@ def case_hostile(args):
         check(raw not in page, f"the page holds the name {raw!r} as it is")
     check(re.findall(rb"<script", page, re.I) == [b"<script"] * 3, "the page holds other script tags than its own")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         check(browser.open(page_path) == "true", "the hostile page did not finish drawing the atlas")
         try:
             alert = browser.driver.switch_to.alert
@@ -385,7 +386,7 @@ def case_config(args):
     sans, italic_set = "DejaVu SansBook24", "Liberation SerifItalic40"
     check([s["name"] for s in facts["sets"]] == [sans, italic_set], f"unexpected sets {facts['sets']}")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         check(browser.open(page) == "true", "the page made with --config did not finish drawing the atlas")
         d = browser.driver
         # The set list: line metrics and missing characters per set.
