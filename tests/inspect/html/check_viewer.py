@@ -105,6 +105,112 @@ def click_atlas_pixel(browser, x, y):
         canvas, int(x - width / 2) + 0, int(y - height / 2) + 0).click().perform()
 
 
+def code_ranges(codes):
+    """Codes as the set list writes them: "32–33, 97, 101–102"."""
+    codes, parts, i = sorted(codes), [], 0
+    while i < len(codes):
+        j = i
+        while j + 1 < len(codes) and codes[j + 1] == codes[j] + 1:
+            j += 1
+        parts.append(str(codes[i]) if i == j else f"{codes[i]}–{codes[j]}")
+        i = j + 1
+    return ", ".join(parts)
+
+
+def check_codes_column(browser, label, json_table):
+    """Each set's codes as ranges, side by side and wrapping: a sparse set's
+    row stays a few lines high."""
+    rows = browser.driver.execute_script(
+        """return [...document.querySelectorAll('#sets tbody tr')].map(r => {
+               const c = r.cells[2], spans = [...c.querySelectorAll('span')];
+               return [c.textContent, spans.length, new Set(spans.map(s => s.offsetTop)).size,
+                       r.getBoundingClientRect().height, parseFloat(getComputedStyle(c.firstElementChild || c).lineHeight)];
+           })""")
+    check(len(rows) == len(json_table["sets"]), f"{label}: the set list has {len(rows)} rows")
+    for (text, ranges, lines, row_height, line_height), s in zip(rows, json_table["sets"]):
+        expected = code_ranges([g["code"] for g in s["glyphs"]])
+        check(text == expected, f"{label}: {s['name']}: the codes show as {text!r}, not {expected!r}")
+        check(ranges < 3 or lines < ranges, f"{label}: {s['name']}: {ranges} ranges on {lines} lines")
+        check(row_height <= 4 * line_height + 8, f"{label}: {s['name']}: its row is {row_height} pixels high")
+
+
+def stage_box(browser):
+    """[atlas width, height] on screen, and [width, height] of the viewport."""
+    return browser.driver.execute_script(
+        """const s = document.getElementById('stage').getBoundingClientRect();
+           const v = document.getElementById('viewport').getBoundingClientRect();
+           return [s.width, s.height, v.width, v.height];""")
+
+
+def check_reduced_zoom(browser, label, width, height, grey, glyph, glyph_line):
+    """Below 1x: the atlas shown from a scaled-down copy, clicks still on
+    their glyph; 1 goes back to 1x. Starts and ends at 1x."""
+    d = browser.driver
+    viewport = d.find_element(By.ID, "viewport")
+    for key, level, zoom in (("-", "0.5x", 0.5), ("-", "0.25x", 0.25), ("+", "0.5x", 0.5)):
+        viewport.send_keys(key)
+        check(text_of(browser, "zoom-level") == level, f"{label}: {key} shows {text_of(browser, 'zoom-level')}, not {level}")
+    w, h, _, _ = stage_box(browser)
+    check(abs(w - width * 0.5) < 1 and abs(h - height * 0.5) < 1, f"{label}: at 0.5x the atlas is {w}x{h} on screen")
+    # Every pixel of the copy is the mean of four: no brighter than the
+    # brightest atlas pixel, and ink shows.
+    rw, rh, rgba = browser.canvas_pixels("reduced")
+    check((rw, rh) == (round(width * 0.5), round(height * 0.5)), f"{label}: the copy at 0.5x is {rw}x{rh}")
+    check(0 < max(rgba[0::4], default=0) <= max(grey), f"{label}: the copy at 0.5x shows no ink")
+    d.execute_script("arguments[0].scrollLeft = 0; arguments[0].scrollTop = 0;", viewport)
+    stage = d.find_element(By.ID, "stage")
+    ActionChains(d).move_to_element_with_offset(
+        stage, int((glyph["x"] + glyph["width"] / 2) * 0.5 - w / 2),
+        int((glyph["y"] + glyph["height"] / 2) * 0.5 - h / 2)).click().perform()
+    shown = text_of(browser, "glyph")
+    check(shown.endswith(glyph_line), f"{label}: a click on j at 0.5x shows {shown!r}")
+    viewport.send_keys("1")
+    check(text_of(browser, "zoom-level") == "1x", f"{label}: 1 did not go back to 1x")
+    check(not d.find_element(By.ID, "reduced").is_displayed(), f"{label}: the scaled-down copy shows at 1x")
+
+
+def check_fit(browser, label, width, height):
+    """Fit: the whole atlas in the viewport at the largest zoom that shows it
+    (a whole one from 1x up), again after the window changes size; the next
+    step in is the zoom step above. Ends at 1x with the window as it was."""
+    d = browser.driver
+    size = d.get_window_size()
+
+    def resize(w, h):
+        d.set_window_size(w, h)
+        # The page hears of the new size with the next frame.
+        d.execute_script("return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
+
+    def fitted(when):
+        w, h, vw, vh = stage_box(browser)
+        zoom = float(text_of(browser, "zoom-level").rstrip("x"))
+        larger = zoom * 1.01 if zoom < 1 else zoom + 1
+        check(w <= vw + 0.5 and h <= vh + 0.5 and (width * larger > vw or height * larger > vh),
+              f"{label}, {when}: fitted at {zoom}x, {w}x{h} in a {vw}x{vh} viewport")
+        check(abs(w - width * zoom) < 1, f"{label}, {when}: at {zoom}x the atlas is {w} wide")
+        return zoom
+
+    # A window narrower than the atlas, then one wider.
+    resize(540, 320)
+    d.find_element(By.ID, "zoom-fit").click()
+    small = fitted("a small window")
+    check(small < 1, f"{label}: fitting a {width}-wide atlas to a small window gives {small}x")
+    resize(size["width"], size["height"])
+    large = fitted("the window made larger")
+    check(large >= 1 and large == int(large), f"{label}: fitted to a large window at {large}x")
+    resize(540, 320)
+    small = fitted("the window made small again")
+    d.find_element(By.ID, "viewport").send_keys("+")
+    steps = [0.125, 0.25, 0.5, 1]
+    after = float(text_of(browser, "zoom-level").rstrip("x"))
+    check(after == next(z for z in steps if z > small), f"{label}: + from the fit at {small}x went to {after}x")
+    resize(size["width"], size["height"])
+    d.find_element(By.ID, "viewport").send_keys("0")
+    check(fitted("0") == large, f"{label}: 0 did not fit the atlas to the window")
+    d.find_element(By.ID, "viewport").send_keys("1")
+    check(text_of(browser, "zoom-level") == "1x", f"{label}: 1 did not go back to 1x")
+
+
 def type_sample(browser, text):
     box = browser.driver.find_element(By.ID, "sample")
     box.send_keys(Keys.CONTROL, "a")
@@ -191,7 +297,8 @@ def case_plain(args):
             check(options == [sans, serif, italic_set], f"{label}: #set offers {options}")
 
             # A click on a glyph shows its set and its line.
-            json_table = __import__("json").loads(run(args.inspect, descriptor, "--json").stdout)
+            json_table = json.loads(run(args.inspect, descriptor, "--json").stdout)
+            check_codes_column(browser, label, json_table)
             glyph = next(g for s in json_table["sets"] if s["name"] == italic_set
                          for g in s["glyphs"] if g["code"] == ord("j"))
             click_atlas_pixel(browser, glyph["x"] + glyph["width"] // 2, glyph["y"] + glyph["height"] // 2)
@@ -235,6 +342,8 @@ def case_plain(args):
             check(text_of(browser, "zoom-level") == "2x", f"{label}: the wheel did not zoom in")
             ActionChains(browser.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0, 120).perform()
             check(text_of(browser, "zoom-level") == "1x", f"{label}: the wheel did not zoom out")
+            check_reduced_zoom(browser, label, width, height, expected, glyph, table[italic_set][ord("j")])
+            check_fit(browser, label, width, height)
 
             # Rectangles and padding are drawn over the atlas on request;
             # the light background leaves the canvas's pixels as they are.
@@ -382,13 +491,15 @@ def case_config(args):
     page = os.path.join(work, "kerned.html")
     run(args.inspect, descriptor, "--config", config, "--html", page)
     no_network_address(page)
-    facts = __import__("json").loads(run(args.inspect, descriptor, "--config", config, "--json").stdout)
+    facts = json.loads(run(args.inspect, descriptor, "--config", config, "--json").stdout)
     sans, italic_set = "DejaVu SansBook24", "Liberation SerifItalic40"
     check([s["name"] for s in facts["sets"]] == [sans, italic_set], f"unexpected sets {facts['sets']}")
 
     with Browser(work) as browser:
         check(browser.open(page) == "true", "the page made with --config did not finish drawing the atlas")
         d = browser.driver
+        # With the fonts' four columns more, the codes still lie side by side.
+        check_codes_column(browser, "kerned.html", facts)
         # The set list: line metrics and missing characters per set.
         rows = d.execute_script("return [...document.querySelectorAll('#sets tbody tr')]"
                                 ".map(r => [...r.cells].slice(4).map(c => c.textContent))")
