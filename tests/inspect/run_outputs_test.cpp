@@ -31,6 +31,8 @@ struct RefusalCase {
 // Refused with the summary or the JSON asked for too: the standard output
 // stays empty.
 TEST(InspectorOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingIsPrintedOrWritten) {
+    // The BMFont page's name as the export joins it (with \ on Windows).
+    const std::string bmPage = (fs::path("bm") / "atlasAtlas.png").string();
     const std::vector<RefusalCase> cases = {
         {false, {"--png", "atlas.ovx"}, "atlas.ovx", false},
         {false, {"--png", "atlasAtlas.ovx"}, "atlasAtlas.ovx", true},
@@ -44,7 +46,7 @@ TEST(InspectorOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythi
         {false, {"--json", "--png", "atlas.ovx"}, "atlas.ovx", false},
         // Two outputs of the run in one file.
         {false, {"--json", "--png", "same.png", "--html", "same.png"}, "same.png", false, "same.png"},
-        {true, {"--png", "bm/atlasAtlas.png", "--bmfont", "bm"}, "bm/atlasAtlas.png", false, "bm/atlasAtlas.png"},
+        {true, {"--png", bmPage, "--bmfont", "bm"}, bmPage, false, bmPage},
 #ifndef _WIN32  // MinGW makes no links
         {false, {"--png", "link.png"}, "link.png", false},
         {false, {"--json", "--png", "hard.png"}, "hard.png", true},
