@@ -137,13 +137,10 @@ int run(int argc, char** argv) {
     std::optional<std::vector<FontFacts>> facts;
     if (!options.config.empty()) facts = readFontFacts(atlas, options.config);
     const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
-    // With --json the standard output carries the JSON alone.
-    std::ostream& log = options.json ? std::cerr : std::cout;
-    if (options.json) writeJson(atlas, std::cout, allFacts);
-    else printSummary(atlas, std::cout, allFacts);
-
     // Every file the run reads is kept from being written over; every file
-    // it writes is put in place together with the others, at the end.
+    // it writes is made in memory here and put in place together with the
+    // others at the end. A refused output ends the run before the report is
+    // printed.
     RunOutputs outputs;
     outputs.protect(atlas.descriptorFile, "the descriptor " + atlas.descriptorFile);
     outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
@@ -156,6 +153,12 @@ int run(int argc, char** argv) {
     addPicture(atlas, allFacts, options, outputs);
     if (!options.html.empty()) outputs.add(options.html, htmlViewerPage(atlas, allFacts), ": the atlas viewer page");
     if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs, allFacts);
+    outputs.refuseClashes();
+
+    // With --json the standard output carries the JSON alone.
+    std::ostream& log = options.json ? std::cerr : std::cout;
+    if (options.json) writeJson(atlas, std::cout, allFacts);
+    else printSummary(atlas, std::cout, allFacts);
     outputs.commit(log);
 
     std::cout.flush();

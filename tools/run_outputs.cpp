@@ -82,7 +82,7 @@ void RunOutputs::add(const std::string& path, const std::string& text, const std
     add(path, std::vector<std::uint8_t>(text.begin(), text.end()), note);
 }
 
-void RunOutputs::refuseToReplaceInputs() const {
+void RunOutputs::refuseClashes() const {
     // Each name's destination is worked out once: an export may write
     // hundreds of files, and resolving a name takes a system call for every
     // folder on its way. An input is refused as an existing file too (also
@@ -109,7 +109,8 @@ void RunOutputs::refuseToReplaceInputs() const {
 }
 
 void RunOutputs::commit(std::ostream& log) {
-    refuseToReplaceInputs();
+    // Again, as the files may have changed since the run's own check.
+    refuseClashes();
     MadeFolders made;
     for (const std::string& folder : folders) makeFolder(folder, made);
 

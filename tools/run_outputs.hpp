@@ -4,10 +4,13 @@
 //   RunOutputs outputs;
 //   outputs.protect(options.descriptor, "the descriptor " + options.descriptor);
 //   outputs.add(options.png, encodePng(...), ": the atlas in greyscale");
+//   outputs.refuseClashes(); // before the run prints anything
 //   outputs.commit(log);   // every file in place, then "wrote <path><note>" per file
 //
 // Nothing reaches the disk before commit: it first refuses an output that
-// is a file the run reads, then makes the missing folders, writes every
+// is a file the run reads or another output's file (as refuseClashes does,
+// which the inspector calls before it prints its report, so that a refused
+// run prints nothing on standard output), then makes the missing folders, writes every
 // output to a temporary beside it (the platform's staged files) and renames
 // them all into place as one step (platform::commitTogether: signals held,
 // the folder locked, the files already renamed put back when a later one
@@ -27,6 +30,11 @@ public:
     // name) is refused with "can not write OUTPUT: it would replace " +
     // `description`.
     void protect(const std::string& path, const std::string& description);
+
+    // Throws std::runtime_error when an output would replace a file the run
+    // reads (the message above) or a file another output writes ("can not
+    // write OUTPUT: the same file is also written as OTHER"); touches nothing.
+    void refuseClashes() const;
 
     // A folder the outputs go into, made (with its missing parents) at the
     // commit when it is not there.
@@ -52,7 +60,6 @@ private:
         std::vector<std::uint8_t> bytes;
         std::string note;
     };
-    void refuseToReplaceInputs() const;
 
     std::vector<Input> inputs;
     std::vector<std::string> folders;

@@ -422,11 +422,8 @@ TEST(FontFacts, ConfigurationsThatDoNotMakeTheAtlasAreRefusedBeforeAnythingIsWri
             {made.descriptor, "--config", std::filesystem::path(used).filename().string(), "--render", "AV", "--set",
              "DejaVu SansBook20", "--png", png, "--bmfont", "bm"});
         EXPECT_EQ(run.status, 1);
-        // A configuration that does not make the atlas is refused before the
-        // summary; an output over an input when the outputs are put in place.
-        if (c.message.rfind("can not write", 0) != 0) {
-            EXPECT_EQ(run.out, "");
-        }
+        // Refused before the summary is printed.
+        EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, std::string("glyphkiln-inspect: ").size() + c.message.size()),
                   "glyphkiln-inspect: " + c.message)
             << run.err;

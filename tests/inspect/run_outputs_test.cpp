@@ -1,6 +1,7 @@
 // What the inspector writes and what it refuses to write: an output that is
-// a file the run reads (by name or through a link) is refused before
-// anything is written, and a commit that fails leaves no trace.
+// a file the run reads (by name or through a link), or that another output
+// writes too, is refused before anything is printed or written, and a commit
+// that fails leaves no trace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +25,14 @@ struct RefusalCase {
     std::vector<std::string> outputArguments;  // relative to the atlas folder
     std::string refused;                       // the output named in the message, relative
     bool image;                                // the descriptor when false
+    std::string alsoWrittenAs = {};            // the other output of a clash, relative; none when empty
 };
 
-TEST(InspectorOutputs, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+// Refused with the summary or the JSON asked for too: the standard output
+// stays empty.
+TEST(InspectorOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingIsPrintedOrWritten) {
+    // The BMFont page's name as the export joins it (with \ on Windows).
+    const std::string bmPage = (fs::path("bm") / "atlasAtlas.png").string();
     const std::vector<RefusalCase> cases = {
         {false, {"--png", "atlas.ovx"}, "atlas.ovx", false},
         {false, {"--png", "atlasAtlas.ovx"}, "atlasAtlas.ovx", true},
@@ -37,6 +43,10 @@ TEST(InspectorOutputs, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         // The viewer page is one of the run's outputs like the others.
         {false, {"--png", "fine.png", "--html", "atlas.ovx"}, "atlas.ovx", false},
         {true, {"--html", "atlasAtlas.raw"}, "atlasAtlas.raw", true},
+        {false, {"--json", "--png", "atlas.ovx"}, "atlas.ovx", false},
+        // Two outputs of the run in one file.
+        {false, {"--json", "--png", "same.png", "--html", "same.png"}, "same.png", false, "same.png"},
+        {true, {"--png", bmPage, "--bmfont", "bm"}, bmPage, false, bmPage},
 #ifndef _WIN32  // MinGW makes no links
         {false, {"--png", "link.png"}, "link.png", false},
         {false, {"--json", "--png", "hard.png"}, "hard.png", true},
@@ -67,8 +77,10 @@ TEST(InspectorOutputs, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         const e2e::Result run = reader_test::runInspect(arguments);
         EXPECT_EQ(run.status, 1);
         const std::string input = c.image ? "the atlas image " + atlas.imageFile : "the descriptor " + descriptor;
-        EXPECT_EQ(run.err, "glyphkiln-inspect: can not write " + (dir / c.refused) + ": it would replace " +
-                               input + "\n");
+        const std::string reason = c.alsoWrittenAs.empty() ? "it would replace " + input
+                                                           : "the same file is also written as " + (dir / c.alsoWrittenAs);
+        EXPECT_EQ(run.err, "glyphkiln-inspect: can not write " + (dir / c.refused) + ": " + reason + "\n");
+        EXPECT_EQ(run.out, "");
         EXPECT_TRUE(snapshot(dir.path()) == before);
     }
 }

@@ -49,7 +49,10 @@ endif()
 #   installation, not uploaded, so there is no such bug.
 # Any other warning or error fails the test.
 set(accepted initial-upload-closes-no-bugs)
-execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 ${debs}
+# lintian leaves a file of its own in TMPDIR: the test's folder takes it.
+file(REMOVE_RECURSE ${WORK_DIR}/tmp)
+file(MAKE_DIRECTORY ${WORK_DIR}/tmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK_DIR}/tmp ${LINTIAN} --tag-display-limit 0 ${debs}
     RESULT_VARIABLE result OUTPUT_VARIABLE findings ERROR_VARIABLE errors)
 message(STATUS "lintian (${result}):\n${findings}${errors}")
 string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" lines "${findings}")

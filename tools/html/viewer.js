@@ -4,16 +4,20 @@
 "use strict";
 
 (function () {
-  const ZOOMS = [1, 2, 3, 4, 6, 8, 12, 16];
+  // The zoom steps; "fit" may also pick a zoom between them, or below the
+  // first for an atlas more than eight times the window's size.
+  const ZOOMS = [0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16];
+  const MAX_ZOOM = ZOOMS[ZOOMS.length - 1];
   const CELL = 64;  // atlas pixels a side of one cell of the hit-test grid
   const MAX_PREVIEW_PIXELS = 1 << 26;
 
   const byId = (id) => document.getElementById(id);
   const el = {
     name: byId("atlas-name"), size: byId("atlas-size"),
-    zoomIn: byId("zoom-in"), zoomOut: byId("zoom-out"), zoomLevel: byId("zoom-level"),
+    zoomIn: byId("zoom-in"), zoomOut: byId("zoom-out"), zoomLevel: byId("zoom-level"), zoomFit: byId("zoom-fit"),
     light: byId("light"), outlines: byId("outlines"), padding: byId("padding"),
-    viewport: byId("viewport"), stage: byId("stage"), atlas: byId("atlas"), overlay: byId("overlay"),
+    viewport: byId("viewport"), stage: byId("stage"), atlas: byId("atlas"), reduced: byId("reduced"),
+    overlay: byId("overlay"),
     hover: byId("hover"), selection: byId("selection"),
     glyph: byId("glyph"), glyphFacts: byId("glyph-facts"), kerning: byId("kerning"),
     set: byId("set"), sample: byId("sample"), find: byId("find"), note: byId("sample-note"),
@@ -47,9 +51,12 @@
     const advances = set.glyphs.map((x) => x.advance).sort((a, b) => a - b);
     if (advances.length) set.typicalAdvance = Math.max(3, advances[advances.length >> 1]);
     if (s.facts) {
+      // first code -> (second code -> amount)
       const kerning = new Map();
       for (let i = 0; i + 2 < s.facts.kerning.length; i += 3) {
-        kerning.set(s.facts.kerning[i] * 256 + s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
+        const first = s.facts.kerning[i];
+        if (!kerning.has(first)) kerning.set(first, new Map());
+        kerning.get(first).set(s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
       }
       set.facts = { ascender: s.facts.metrics[0], descender: s.facts.metrics[1],
                     lineHeight: s.facts.metrics[2], kerning: kerning, missing: s.facts.missing };
@@ -57,6 +64,14 @@
     return set;
   });
   const withFacts = sets.length > 0 && sets.every((s) => s.facts !== null);
+
+  // The kerning between two characters of a set; 0 unless the set holds
+  // both (a character beyond Latin-1 never has a glyph).
+  function kerningBetween(set, first, second) {
+    if (!set.facts || !set.byCode[first] || !set.byCode[second]) return 0;
+    const after = set.facts.kerning.get(first);
+    return (after && after.get(second)) || 0;
+  }
 
   // Glyphs by position: each grid cell lists the glyphs whose rectangle
   // reaches into it, so a pointer finds its glyph among a few.
@@ -104,6 +119,7 @@
   // ---- Drawing the atlas -------------------------------------------------
 
   let zoom = 1;
+  let fitting = false;  // the zoom follows the window's size ("fit")
   let hovered = null, selected = null;
 
   el.atlas.width = W;
@@ -131,6 +147,33 @@
     // Little-endian RGBA in one word: alpha 255, R = G = B = coverage.
     for (let i = 0; i < pixels.length; ++i) rgba[i] = 0xff000000 | (pixels[i] * 0x010101);
     ctx.putImageData(image, 0, 0);
+    atlasDrawn = true;
+    drawReduced();
+  }
+
+  // Below 1x the atlas is shown from a copy scaled down by the canvas
+  // (averaging, so thin strokes stay visible), one canvas pixel a screen
+  // pixel; the browser would scale #atlas by sampling it.
+  let atlasDrawn = false;
+  function drawReduced() {
+    const canvas = el.reduced;
+    const show = atlasDrawn && zoom < 1;
+    canvas.hidden = !show;
+    el.atlas.classList.toggle("behind", show);
+    if (!show) {
+      canvas.width = 0;
+      canvas.height = 0;
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(W * zoom * ratio));
+    canvas.height = Math.max(1, Math.round(H * zoom * ratio));
+    canvas.style.width = W * zoom + "px";
+    canvas.style.height = H * zoom + "px";
+    const ctx = canvas.getContext("2d");
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = "high";
+    ctx.drawImage(el.atlas, 0, 0, canvas.width, canvas.height);
   }
 
   function placeMark(mark, g) {
@@ -198,13 +241,31 @@
       ctx.lineWidth = 1;
       for (const g of visible) {
         ctx.strokeStyle = g.set.colour;
-        ctx.strokeRect(g.x * zoom + 0.5, g.y * zoom + 0.5, g.w * zoom - 1, g.h * zoom - 1);
+        ctx.strokeRect(g.x * zoom + 0.5, g.y * zoom + 0.5, Math.max(0, g.w * zoom - 1), Math.max(0, g.h * zoom - 1));
       }
     }
   }
 
+  // The zoom that shows the whole atlas in the viewport: a whole multiple
+  // when it is 1 or more (every atlas pixel the same size on screen). The
+  // viewport's whole box counts, as the scroll bars go once it fits.
+  function fitZoom() {
+    if (W === 0 || H === 0) return 1;
+    const box = el.viewport.getBoundingClientRect();
+    const z = Math.min(box.width / W, box.height / H);
+    return z >= 1 ? Math.min(MAX_ZOOM, Math.floor(z)) : z;
+  }
+
+  function smallestZoom() {
+    return Math.min(ZOOMS[0], fitZoom());
+  }
+
+  function zoomText(z) {
+    return Math.round(z * 1000) / 1000 + "x";
+  }
+
   function setZoom(level, anchorX, anchorY) {
-    level = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], level));
+    level = Math.max(smallestZoom(), Math.min(MAX_ZOOM, level));
     if (level === zoom) return;
     const vp = el.viewport;
     // Keep the atlas pixel under the anchor (viewport coordinates) in place.
@@ -215,20 +276,41 @@
     el.atlas.style.height = H * zoom + "px";
     el.stage.style.width = W * zoom + "px";
     el.stage.style.height = H * zoom + "px";
+    drawReduced();
     vp.scrollLeft = ax * zoom - anchorX;
     vp.scrollTop = ay * zoom - anchorY;
-    el.zoomLevel.textContent = zoom + "x";
-    el.zoomOut.disabled = zoom === ZOOMS[0];
-    el.zoomIn.disabled = zoom === ZOOMS[ZOOMS.length - 1];
+    el.zoomLevel.textContent = zoomText(zoom);
+    el.zoomOut.disabled = zoom <= smallestZoom();
+    el.zoomIn.disabled = zoom >= MAX_ZOOM;
     placeMark(el.hover, hovered);
     placeMark(el.selection, selected);
     queueOverlay();
   }
 
+  // One step in or out from the present zoom, which "fit" may have put
+  // between two steps.
   function stepZoom(direction, anchorX, anchorY) {
-    const i = ZOOMS.indexOf(zoom);
-    const next = ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, i + direction))];
-    setZoom(next, anchorX, anchorY);
+    const next = direction > 0 ? ZOOMS.find((z) => z > zoom) : ZOOMS.slice().reverse().find((z) => z < zoom);
+    fitting = false;
+    el.zoomFit.setAttribute("aria-pressed", "false");
+    if (next !== undefined) setZoom(next, anchorX, anchorY);
+    else setZoom(direction > 0 ? MAX_ZOOM : smallestZoom(), anchorX, anchorY);
+  }
+
+  function chooseZoom(level) {
+    fitting = false;
+    el.zoomFit.setAttribute("aria-pressed", "false");
+    setZoom(level);
+  }
+
+  // The whole atlas in the window, its top left corner at the viewport's,
+  // and kept so when the window changes size, until the next zoom.
+  function fitToWindow() {
+    fitting = true;
+    el.zoomFit.setAttribute("aria-pressed", "true");
+    setZoom(fitZoom(), 0, 0);
+    el.viewport.scrollLeft = 0;
+    el.viewport.scrollTop = 0;
   }
 
   function scrollToGlyph(g) {
@@ -256,14 +338,12 @@
   }
 
   function kerningText(g) {
-    const facts = g.set.facts;
-    if (!facts) return "";
+    if (!g.set.facts) return "";
     const after = [], before = [];
     for (let other = 0; other < 256; ++other) {
-      if (!g.set.byCode[other]) continue;
-      const a = facts.kerning.get(g.code * 256 + other);
+      const a = kerningBetween(g.set, g.code, other);
       if (a) after.push(shownCharacter(other) + " " + a);
-      const b = facts.kerning.get(other * 256 + g.code);
+      const b = kerningBetween(g.set, other, g.code);
       if (b) before.push(shownCharacter(other) + " " + b);
     }
     const c = shownCharacter(g.code);
@@ -319,7 +399,7 @@
   // ---- Pointer and keys --------------------------------------------------
 
   function atlasPoint(event) {
-    const rect = el.atlas.getBoundingClientRect();
+    const rect = el.stage.getBoundingClientRect();
     return [Math.floor((event.clientX - rect.left) / zoom), Math.floor((event.clientY - rect.top) / zoom)];
   }
 
@@ -372,7 +452,10 @@
     wheel = 0;
   }, { passive: false });
   el.viewport.addEventListener("scroll", queueOverlay);
-  window.addEventListener("resize", queueOverlay);
+  window.addEventListener("resize", function () {
+    if (fitting) fitToWindow();
+    queueOverlay();
+  });
 
   document.addEventListener("keydown", function (event) {
     const target = event.target;
@@ -380,6 +463,8 @@
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.key === "+" || event.key === "=") stepZoom(1);
     else if (event.key === "-" || event.key === "_") stepZoom(-1);
+    else if (event.key === "0") fitToWindow();
+    else if (event.key === "1") chooseZoom(1);
     else if (event.key.startsWith("Arrow")) moveSelection(event.key);
     else return;
     event.preventDefault();
@@ -387,6 +472,7 @@
 
   el.zoomIn.addEventListener("click", () => stepZoom(1));
   el.zoomOut.addEventListener("click", () => stepZoom(-1));
+  el.zoomFit.addEventListener("click", fitToWindow);
   el.light.addEventListener("change", function () {
     document.body.classList.toggle("light", el.light.checked);
     document.body.classList.toggle("dark", !el.light.checked);
@@ -396,7 +482,7 @@
 
   // ---- The sets ----------------------------------------------------------
 
-  // Character codes as ranges: "32-126, 233".
+  // Character codes as ranges: ["32-126", "233"].
   function codeRanges(codes) {
     const sorted = codes.slice().sort((a, b) => a - b);
     const parts = [];
@@ -406,7 +492,26 @@
       parts.push(i === j ? String(sorted[i]) : sorted[i] + "\u2013" + sorted[j]);
       i = j + 1;
     }
-    return parts.join(", ");
+    return parts;
+  }
+
+  // A list of short items ("32-126, 160, 233-255"; "U+007F \u00e9") side by
+  // side, wrapping between items only, in a box a few lines high that
+  // scrolls; the cell's text is the items joined by `separator`.
+  function listCell(items, separator, className) {
+    const list = document.createElement("div");
+    const mark = separator.trimEnd();
+    items.forEach(function (item, i) {
+      const span = document.createElement("span");
+      const last = i + 1 === items.length;
+      span.textContent = last ? item : item + mark;
+      list.append(span);
+      if (!last) list.append(separator.slice(mark.length));
+    });
+    const td = cell("", "list " + className);
+    td.title = list.textContent;
+    td.append(list);
+    return td;
   }
 
   function cell(text, className) {
@@ -443,12 +548,12 @@
       name.prepend(swatch);
       let inked = 0;
       for (const g of set.glyphs) inked += g.w * g.h;
-      tr.append(name, cell(String(set.glyphs.length)), cell(codeRanges(set.glyphs.map((g) => g.code)), "wrap"),
+      tr.append(name, cell(String(set.glyphs.length)), listCell(codeRanges(set.glyphs.map((g) => g.code)), ", ", "codes"),
                 cell(area ? (100 * inked / area).toFixed(1) + "%" : "-"));
       if (withFacts) {
         const f = set.facts;
         tr.append(cell(String(f.ascender)), cell(String(f.descender)), cell(String(f.lineHeight)),
-                  cell(f.missing.length ? f.missing.map(shownCharacter).join(" ") : "none", "wrap"));
+                  listCell(f.missing.length ? f.missing.map(shownCharacter) : ["none"], " ", "missing"));
       }
       tr.addEventListener("click", function () {
         const first = set.glyphs.find((g) => g.inked) || set.glyphs[0];
@@ -506,7 +611,7 @@
             ink(pen + g.left, baseline - g.top, pen + g.left + g.w, baseline - g.top + g.h);
           }
           pen += g.advance;
-          if (facts && i + 1 < line.length) pen += facts.kerning.get(code * 256 + line.charCodeAt(i + 1)) || 0;
+          if (facts && i + 1 < line.length) pen += kerningBetween(set, code, line.charCodeAt(i + 1));
         } else {
           const height = facts ? Math.max(1, facts.ascender) : set.maxTop;
           const width = set.typicalAdvance;

@@ -20,6 +20,7 @@ endif()
 # Another set in the same atlas, so that the glyphs lie among others.
 set(kerned "AVATAR To Wa")
 file(WRITE ${WORK_DIR}/atlas.txt "${font} 40 ${text}${kerned}\n${font} 15\n")
+file(MAKE_DIRECTORY ${WORK_DIR}/cache ${WORK_DIR}/tmp)
 run(${GLYPHKILN} ${WORK_DIR}/atlas.txt 2)
 
 # Draws `line` with the export in `bmfont` and compares the frame with the
@@ -38,8 +39,11 @@ function(draw_and_compare line bmfont render)
     list(GET frame 4 advance)
     list(REMOVE_AT frame 4)
     # xvfb-run -a takes a free display number; the software renderer is the
-    # only one an X server without a GPU offers.
+    # only one an X server without a GPU offers. Mesa's shader cache, and
+    # xvfb-run's authority file, go to the test's folder, not the home
+    # folder and /tmp.
     run(${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1
+        MESA_SHADER_CACHE_DIR=${WORK_DIR}/cache/mesa XDG_CACHE_HOME=${WORK_DIR}/cache TMPDIR=${WORK_DIR}/tmp
         ${XVFB_RUN} -a -s "-screen 0 320x240x24"
         ${LOVE} ${CMAKE_CURRENT_LIST_DIR}/love
         ${WORK_DIR}/${bmfont}/${fnt_name} ${line} ${WORK_DIR}/engine-${render} ${frame} ${grey})

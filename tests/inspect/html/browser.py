@@ -6,7 +6,6 @@ package and no network."""
 import os
 import shutil
 import struct
-import tempfile
 import zlib
 
 from selenium import webdriver
@@ -17,10 +16,21 @@ CHROMEDRIVER = os.environ.get("GLYPHKILN_CHROMEDRIVER", "/usr/bin/chromedriver")
 
 
 class Browser:
-    """One headless Chromium with a fresh profile, removed on close."""
+    """One headless Chromium with a fresh profile in SCRATCH/chromium, which
+    also takes what Chromium would write in the home folder (its crash
+    report settings under XDG_CONFIG_HOME, GLib's settings cache and Mesa's
+    shader cache under XDG_CACHE_HOME); removed on close. Its temporary
+    folders stay in /tmp: the socket it makes in one needs a short path."""
 
-    def __init__(self, width=1400, height=1000):
-        self.profile = tempfile.mkdtemp(prefix="glyphkiln-chromium-")
+    def __init__(self, scratch, width=1400, height=1000):
+        self.scratch = os.path.join(os.path.abspath(scratch), "chromium")
+        shutil.rmtree(self.scratch, ignore_errors=True)
+        self.profile = os.path.join(self.scratch, "profile")
+        folders = {"XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache"}
+        env = dict(os.environ)
+        for variable, folder in folders.items():
+            env[variable] = os.path.join(self.scratch, folder)
+            os.makedirs(env[variable])
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -31,16 +41,16 @@ class Browser:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         try:
-            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=env), options=options)
         except Exception:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.scratch, ignore_errors=True)
             raise
 
     def close(self):
         try:
             self.driver.quit()
         finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
         return self

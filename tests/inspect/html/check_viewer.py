@@ -12,10 +12,12 @@ plain    an atlas of several sets (ovx and raw): the atlas canvas holds the
 hostile  set and image names holding markup, script and bytes that are not
          UTF-8 show as text, and nothing of them runs.
 config   a page made with --config: samples with kerning and several lines
-         match --render --config, the set list shows the line metrics.
+         match --render --config, the set list shows the line metrics; a
+         character beyond Latin-1 kerns with nothing.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -24,6 +26,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ beside browser.py in the source tree
 try:
     from browser import Browser, read_png
     from selenium.common.exceptions import NoAlertPresentException
@@ -102,6 +105,112 @@ def click_atlas_pixel(browser, x, y):
         canvas, int(x - width / 2) + 0, int(y - height / 2) + 0).click().perform()
 
 
+def code_ranges(codes):
+    """Codes as the set list writes them: "32–33, 97, 101–102"."""
+    codes, parts, i = sorted(codes), [], 0
+    while i < len(codes):
+        j = i
+        while j + 1 < len(codes) and codes[j + 1] == codes[j] + 1:
+            j += 1
+        parts.append(str(codes[i]) if i == j else f"{codes[i]}–{codes[j]}")
+        i = j + 1
+    return ", ".join(parts)
+
+
+def check_codes_column(browser, label, json_table):
+    """Each set's codes as ranges, side by side and wrapping: a sparse set's
+    row stays a few lines high."""
+    rows = browser.driver.execute_script(
+        """return [...document.querySelectorAll('#sets tbody tr')].map(r => {
+               const c = r.cells[2], spans = [...c.querySelectorAll('span')];
+               return [c.textContent, spans.length, new Set(spans.map(s => s.offsetTop)).size,
+                       r.getBoundingClientRect().height, parseFloat(getComputedStyle(c.firstElementChild || c).lineHeight)];
+           })""")
+    check(len(rows) == len(json_table["sets"]), f"{label}: the set list has {len(rows)} rows")
+    for (text, ranges, lines, row_height, line_height), s in zip(rows, json_table["sets"]):
+        expected = code_ranges([g["code"] for g in s["glyphs"]])
+        check(text == expected, f"{label}: {s['name']}: the codes show as {text!r}, not {expected!r}")
+        check(ranges < 3 or lines < ranges, f"{label}: {s['name']}: {ranges} ranges on {lines} lines")
+        check(row_height <= 4 * line_height + 8, f"{label}: {s['name']}: its row is {row_height} pixels high")
+
+
+def stage_box(browser):
+    """[atlas width, height] on screen, and [width, height] of the viewport."""
+    return browser.driver.execute_script(
+        """const s = document.getElementById('stage').getBoundingClientRect();
+           const v = document.getElementById('viewport').getBoundingClientRect();
+           return [s.width, s.height, v.width, v.height];""")
+
+
+def check_reduced_zoom(browser, label, width, height, grey, glyph, glyph_line):
+    """Below 1x: the atlas shown from a scaled-down copy, clicks still on
+    their glyph; 1 goes back to 1x. Starts and ends at 1x."""
+    d = browser.driver
+    viewport = d.find_element(By.ID, "viewport")
+    for key, level, zoom in (("-", "0.5x", 0.5), ("-", "0.25x", 0.25), ("+", "0.5x", 0.5)):
+        viewport.send_keys(key)
+        check(text_of(browser, "zoom-level") == level, f"{label}: {key} shows {text_of(browser, 'zoom-level')}, not {level}")
+    w, h, _, _ = stage_box(browser)
+    check(abs(w - width * 0.5) < 1 and abs(h - height * 0.5) < 1, f"{label}: at 0.5x the atlas is {w}x{h} on screen")
+    # Every pixel of the copy is the mean of four: no brighter than the
+    # brightest atlas pixel, and ink shows.
+    rw, rh, rgba = browser.canvas_pixels("reduced")
+    check((rw, rh) == (round(width * 0.5), round(height * 0.5)), f"{label}: the copy at 0.5x is {rw}x{rh}")
+    check(0 < max(rgba[0::4], default=0) <= max(grey), f"{label}: the copy at 0.5x shows no ink")
+    d.execute_script("arguments[0].scrollLeft = 0; arguments[0].scrollTop = 0;", viewport)
+    stage = d.find_element(By.ID, "stage")
+    ActionChains(d).move_to_element_with_offset(
+        stage, int((glyph["x"] + glyph["width"] / 2) * 0.5 - w / 2),
+        int((glyph["y"] + glyph["height"] / 2) * 0.5 - h / 2)).click().perform()
+    shown = text_of(browser, "glyph")
+    check(shown.endswith(glyph_line), f"{label}: a click on j at 0.5x shows {shown!r}")
+    viewport.send_keys("1")
+    check(text_of(browser, "zoom-level") == "1x", f"{label}: 1 did not go back to 1x")
+    check(not d.find_element(By.ID, "reduced").is_displayed(), f"{label}: the scaled-down copy shows at 1x")
+
+
+def check_fit(browser, label, width, height):
+    """Fit: the whole atlas in the viewport at the largest zoom that shows it
+    (a whole one from 1x up), again after the window changes size; the next
+    step in is the zoom step above. Ends at 1x with the window as it was."""
+    d = browser.driver
+    size = d.get_window_size()
+
+    def resize(w, h):
+        d.set_window_size(w, h)
+        # The page hears of the new size with the next frame.
+        d.execute_script("return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
+
+    def fitted(when):
+        w, h, vw, vh = stage_box(browser)
+        zoom = float(text_of(browser, "zoom-level").rstrip("x"))
+        larger = zoom * 1.01 if zoom < 1 else zoom + 1
+        check(w <= vw + 0.5 and h <= vh + 0.5 and (width * larger > vw or height * larger > vh),
+              f"{label}, {when}: fitted at {zoom}x, {w}x{h} in a {vw}x{vh} viewport")
+        check(abs(w - width * zoom) < 1, f"{label}, {when}: at {zoom}x the atlas is {w} wide")
+        return zoom
+
+    # A window narrower than the atlas, then one wider.
+    resize(540, 320)
+    d.find_element(By.ID, "zoom-fit").click()
+    small = fitted("a small window")
+    check(small < 1, f"{label}: fitting a {width}-wide atlas to a small window gives {small}x")
+    resize(size["width"], size["height"])
+    large = fitted("the window made larger")
+    check(large >= 1 and large == int(large), f"{label}: fitted to a large window at {large}x")
+    resize(540, 320)
+    small = fitted("the window made small again")
+    d.find_element(By.ID, "viewport").send_keys("+")
+    steps = [0.125, 0.25, 0.5, 1]
+    after = float(text_of(browser, "zoom-level").rstrip("x"))
+    check(after == next(z for z in steps if z > small), f"{label}: + from the fit at {small}x went to {after}x")
+    resize(size["width"], size["height"])
+    d.find_element(By.ID, "viewport").send_keys("0")
+    check(fitted("0") == large, f"{label}: 0 did not fit the atlas to the window")
+    d.find_element(By.ID, "viewport").send_keys("1")
+    check(text_of(browser, "zoom-level") == "1x", f"{label}: 1 did not go back to 1x")
+
+
 def type_sample(browser, text):
     box = browser.driver.find_element(By.ID, "sample")
     box.send_keys(Keys.CONTROL, "a")
@@ -165,7 +274,7 @@ def case_plain(args):
     sans, italic_set, serif = "DejaVu SansBook16", "Liberation SerifItalic40", "DejaVu SerifBook20"
     check(set(table) == {sans, italic_set, serif}, f"unexpected sets {sorted(table)}")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         for descriptor in ("atlas.ovx", "atlasAscii.txt"):
             descriptor = os.path.join(work, descriptor)
             page = descriptor + ".html"
@@ -188,7 +297,8 @@ def case_plain(args):
             check(options == [sans, serif, italic_set], f"{label}: #set offers {options}")
 
             # A click on a glyph shows its set and its line.
-            json_table = __import__("json").loads(run(args.inspect, descriptor, "--json").stdout)
+            json_table = json.loads(run(args.inspect, descriptor, "--json").stdout)
+            check_codes_column(browser, label, json_table)
             glyph = next(g for s in json_table["sets"] if s["name"] == italic_set
                          for g in s["glyphs"] if g["code"] == ord("j"))
             click_atlas_pixel(browser, glyph["x"] + glyph["width"] // 2, glyph["y"] + glyph["height"] // 2)
@@ -232,6 +342,8 @@ def case_plain(args):
             check(text_of(browser, "zoom-level") == "2x", f"{label}: the wheel did not zoom in")
             ActionChains(browser.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0, 120).perform()
             check(text_of(browser, "zoom-level") == "1x", f"{label}: the wheel did not zoom out")
+            check_reduced_zoom(browser, label, width, height, expected, glyph, table[italic_set][ord("j")])
+            check_fit(browser, label, width, height)
 
             # Rectangles and padding are drawn over the atlas on request;
             # the light background leaves the canvas's pixels as they are.
@@ -332,7 +444,7 @@ def case_hostile(args):
         check(raw not in page, f"the page holds the name {raw!r} as it is")
     check(re.findall(rb"<script", page, re.I) == [b"<script"] * 3, "the page holds other script tags than its own")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         check(browser.open(page_path) == "true", "the hostile page did not finish drawing the atlas")
         try:
             alert = browser.driver.switch_to.alert
@@ -372,20 +484,22 @@ def case_config(args):
     with open(config, "wb") as f:
         # DejaVu Sans kerns A, V, W, Y and T; DEL (0x7F) is a character it
         # has no glyph for, so the set lists one missing character.
-        f.write(f"{DEJAVU}/DejaVuSans.ttf 24 AVATAR WAY To,\x7f\n".encode())
+        f.write(f"{DEJAVU}/DejaVuSans.ttf 24 AVATAR WAY To,SU\x7f\n".encode())
         f.write(f"{italic} 40 Tofu fjord, jiffy\n".encode())
     make_atlas(args.glyphkiln, config)
     descriptor = os.path.join(work, "kerned.ovx")
     page = os.path.join(work, "kerned.html")
     run(args.inspect, descriptor, "--config", config, "--html", page)
     no_network_address(page)
-    facts = __import__("json").loads(run(args.inspect, descriptor, "--config", config, "--json").stdout)
+    facts = json.loads(run(args.inspect, descriptor, "--config", config, "--json").stdout)
     sans, italic_set = "DejaVu SansBook24", "Liberation SerifItalic40"
     check([s["name"] for s in facts["sets"]] == [sans, italic_set], f"unexpected sets {facts['sets']}")
 
-    with Browser() as browser:
+    with Browser(work) as browser:
         check(browser.open(page) == "true", "the page made with --config did not finish drawing the atlas")
         d = browser.driver
+        # With the fonts' four columns more, the codes still lie side by side.
+        check_codes_column(browser, "kerned.html", facts)
         # The set list: line metrics and missing characters per set.
         rows = d.execute_script("return [...document.querySelectorAll('#sets tbody tr')]"
                                 ".map(r => [...r.cells].slice(4).map(c => c.textContent))")
@@ -415,6 +529,49 @@ def case_config(args):
                            extra=("--config", config))
         errors = console_errors(browser)
         check(not errors, f"console messages {errors}")
+
+        # A character the set can not hold kerns with nothing. u with ring
+        # (U+016F) after S or T: a key of first * 256 + second would give
+        # S-ů the pair T-o (which the font kerns) and T-ů the pair U-o (which
+        # it does not: a copy of the page is given one).
+        with_uo = os.path.join(work, "kerned-uo.html")
+        add_kerning_pair(page, with_uo, 0, (ord("U"), ord("o"), -9))
+        glyphs = {g["code"]: g for g in facts["sets"][0]["glyphs"]}
+        check(pairs.get((ord("T"), ord("o"))), f"DejaVu Sans does not kern T-o: {pairs}")
+        for page_path, text in ((page, "S\u016f"), (with_uo, "T\u016f")):
+            check(browser.open(page_path) == "true", f"{page_path} did not finish drawing the atlas")
+            Select(d.find_element(By.ID, "set")).select_by_value(sans)
+            type_sample(browser, text)
+            first = glyphs[ord(text[0])]
+            expected = first["advance"] - min(0, first["left"])
+            column = first_red_column(browser)
+            check(column == expected, f"{os.path.basename(page_path)}: the box of \u016f after {text[0]} starts at "
+                                      f"column {column}, not {expected} (the advance, no kerning)")
+            check("\u016f" in text_of(browser, "sample-note"), f"{text!r}: \u016f is not named missing")
+        errors = console_errors(browser)
+        check(not errors, f"console messages {errors}")
+
+
+def add_kerning_pair(page_path, out_path, set_index, pair):
+    """A copy of a page whose set `set_index` also kerns `pair` (first,
+    second, amount): the data block is JSON, outside the page's hashes."""
+    with open(page_path, "rb") as f:
+        page = f.read()
+    start_tag = b'<script type="application/json" id="atlas-data">'
+    start = page.index(start_tag) + len(start_tag)
+    end = page.index(b"</script>", start)
+    data = json.loads(page[start:end])
+    data["sets"][set_index]["facts"]["kerning"].extend(pair)
+    with open(out_path, "wb") as f:
+        f.write(page[:start] + json.dumps(data).replace("<", "\\u003c").encode("ascii") + page[end:])
+
+
+def first_red_column(browser):
+    """The leftmost column of #preview holding a pixel that is not grey
+    (the box of a missing character), or None."""
+    width, height, rgba = browser.canvas_pixels("preview")
+    columns = [i % width for i in range(width * height) if rgba[4 * i] != rgba[4 * i + 1]]
+    return min(columns) if columns else None
 
 
 def main():
