@@ -108,8 +108,8 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // Builds the atlas in memory from `requests` (in configuration order) with
 // `padding` blank pixels right of and below every glyph: image and sets are
 // exactly what glyphkiln writes for the same configuration and padding,
-// each set's glyphs in the order of its files. Format and file names of the
-// result are left empty. No requests give an empty 64x0 atlas.
+// each set's glyphs in the order of its files. The atlas's file names are
+// empty (and its format Container). No requests give an empty 64x0 atlas.
 // It also holds what glyphkiln would refuse to write but memory can hold:
 // more than 255 sets, names longer than 127 bytes, 256 glyphs in a set, a
 // rectangle reaching past 65535; saveAtlas refuses those.
@@ -135,7 +135,8 @@ Atlas buildAtlas(const std::vector<FontRequest>& requests, std::uint32_t padding
 // "Ascii.txt" (Format::Raw), byte for byte as glyphkiln writes them, and
 // through glyphkiln's safe replacement: both files are written whole beside
 // their targets before either replaces anything, so a failure leaves both
-// old files as they were and no temporary file behind.
+// old files as they were and no temporary file behind. (While the files are
+// renamed, the calling thread's signals wait.)
 // Cost: the encoding and the two files written and flushed to disk; about
 // 15 ms for "typical", 100 ms for "large", mostly the disk. Memory: the
 // image once more, and the descriptor.

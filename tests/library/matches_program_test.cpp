@@ -212,7 +212,8 @@ TEST_P(LibraryFailsAsProgram, WithTheSameMessage) {
     if (message.size() > opened.size() && message.compare(message.size() - opened.size(), opened.size(), opened) == 0) {
         std::filesystem::create_directory(message.substr(15, message.size() - opened.size() - 15));
     }
-    const std::string config = dir.write("atlas.txt", replaced(c.configuration, "DIR/", folder));
+    dir.write("atlas.txt", replaced(c.configuration, "DIR/", folder));
+    const std::string config = folder + "atlas.txt";  // spelt as the messages spell the folder
     const std::set<std::string> before = dir.entries();
 
     const Outcome program = runProgram(dir.path().string(), config, c.padding, c.format);
