@@ -1,4 +1,5 @@
 // Putting staged files in place as one step, over the platform's steps.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,70 +12,113 @@
 
 namespace {
 
-// A second name for the file at `target`, beside it and remembered as a
-// temporary, so that it can be put back after it was replaced. Empty when
-// `target` is not an existing file or no second name can be made.
+namespace steps = platform::steps;
+
+// One file of the commit: what its target held before, and how to get
+// that back.
+struct Replacement {
+    StagedFile* file;
+    bool existed;         // something had the target's name before the commit
+    std::string backup;   // a second name of the previous content; empty when none is kept
+    bool inPlace = false; // the staged file has replaced the target
+};
+
+// A second name for the existing file at `target`, beside it and
+// remembered as a temporary; empty when none can be made.
 std::string makeBackup(const std::string& target) {
-    namespace steps = platform::steps;
-    if (!steps::isRegularFile(target)) return "";
     return platform::createTemporaryBeside(steps::folderOf(target), [&target](const std::string& backup) {
         return steps::makeSecondName(target, backup);
     });
 }
 
-void removeBackup(const std::string& backup) {
-    if (backup.empty()) return;
-    platform::steps::remove(backup.c_str());
-    platform::forgetTemporary(backup);
-}
+// The commit's files, in order. When it ends, however it ends, the backups
+// still under their own names go, except one whose file was replaced and
+// could not be put back: that one keeps the old content and stays
+// (forgotten, so that no signal removes it either).
+struct Replacements {
+    std::vector<Replacement> list;
+    bool finished = false;
+    ~Replacements() {
+        for (Replacement& replacement : list) {
+            if (replacement.backup.empty()) continue;
+            if (finished || !replacement.inPlace) steps::remove(replacement.backup.c_str());
+            platform::forgetTemporary(replacement.backup);
+        }
+    }
+};
+
+// Once a file is in place, the commit either finishes or puts every file
+// back, also when it ends by an exception: the undoing lives in a
+// destructor.
+struct Rollback {
+    std::vector<Replacement>& list;
+    bool finished = false;
+    ~Rollback() {
+        if (finished) return;
+        for (auto undo = list.rbegin(); undo != list.rend(); ++undo) {
+            if (!undo->inPlace) continue;
+            if (!undo->backup.empty()) {
+                if (steps::restore(undo->backup, undo->file->targetName())) {
+                    undo->inPlace = false;  // the backup's name is gone with it
+                    platform::forgetTemporary(undo->backup);
+                    undo->backup.clear();
+                }
+            } else if (!undo->existed) {
+                steps::remove(undo->file->targetName().c_str());
+            }
+        }
+    }
+};
 
 }  // namespace
 
 void commitTogether(const std::vector<StagedFile*>& files) {
-    namespace steps = platform::steps;
     if (files.empty()) return;
-    const platform::HeldSignals held;
+    // No signal is held while waiting: a run ended then has replaced
+    // nothing, and the signal's handler removes its temporaries.
     const std::shared_ptr<void> lock = steps::lockCommitsInto(steps::folderOf(files.front()->name));
 
-    struct Done {
-        StagedFile* file;
-        std::string backup;  // the previous content, or empty when there was none
-        bool existed;
-    };
-    // Once a file is in place, the commit either finishes or puts every
-    // file back, also when it ends by an exception (running out of memory
-    // for a backup's name, say): the undoing lives in a destructor.
-    struct Undo {
-        std::vector<Done> done;
-        bool finished = false;
-        ~Undo() {
-            if (finished) return;
-            for (auto undo = done.rbegin(); undo != done.rend(); ++undo) {
-                if (!undo->backup.empty()) {
-                    platform::steps::restore(undo->backup, undo->file->target);
-                    platform::forgetTemporary(undo->backup);
-                } else if (!undo->existed) {
-                    platform::steps::remove(undo->file->target.c_str());
-                }
-            }
-        }
-    } undo;
-    undo.done.reserve(files.size());  // no allocation between a rename and its record
+    // Every way back is made before the first rename. The last file needs
+    // none: nothing is put in place after it. When a way back can not be
+    // made, nothing is replaced.
+    Replacements replacements;
+    replacements.list.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         StagedFile& file = *files[i];
-        const bool existed = steps::exists(file.target);
-        // The last file needs no way back: nothing is put in place after it.
-        std::string backup = i + 1 < files.size() ? makeBackup(file.target) : "";
-        if (!steps::putInPlace(file.temporaryName, file.target)) {
-            removeBackup(backup);
-            throw platform::WriteFailure(file.name, platform::WriteStep::PutInPlace);
+        replacements.list.push_back({&file, steps::exists(file.target), ""});
+        Replacement& replacement = replacements.list.back();
+        if (replacement.existed && i + 1 < files.size()) {
+            replacement.backup = makeBackup(file.target);
+            if (replacement.backup.empty()) throw platform::WriteFailure(file.name, platform::WriteStep::Open);
         }
-        platform::forgetTemporary(file.temporaryName);
-        file.temporaryName.clear();
-        undo.done.push_back({&file, std::move(backup), existed});
     }
-    undo.finished = true;
-    for (const Done& d : undo.done) removeBackup(d.backup);
+
+    {
+        // From the first rename to the last, or to the end of the rollback,
+        // signals that would end the run wait.
+        const platform::HeldSignals held;
+        Rollback rollback{replacements.list};
+        for (Replacement& replacement : replacements.list) {
+            StagedFile& file = *replacement.file;
+            if (!steps::putInPlace(file.temporaryName, file.target)) {
+                throw platform::WriteFailure(file.name, platform::WriteStep::PutInPlace);
+            }
+            replacement.inPlace = true;
+            platform::forgetTemporary(file.temporaryName);
+            file.temporaryName.clear();
+        }
+        rollback.finished = true;
+        replacements.finished = true;
+    }
+    // The renames stored on disk too, before the run reports success. Only
+    // that: the files are in place, so running out of memory for a folder's
+    // name skips the flush rather than failing a finished commit.
+    for (const Replacement& replacement : replacements.list) {
+        try {
+            steps::flushFolder(steps::folderOf(replacement.file->targetName()));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 void replaceFileContents(const std::string& fileName, const void* data, std::size_t size) {

@@ -49,7 +49,7 @@ StagedFile::StagedFile(const std::string& fileName, const void* data, std::size_
     if (temporary.name.empty()) fail(name, platform::WriteStep::Open);
 
     if (!steps::takePermissionsOf(temporary.file, target) ||
-        !writeAll(temporary.file, static_cast<const unsigned char*>(data), size)) {
+        !writeAll(temporary.file, static_cast<const unsigned char*>(data), size) || !steps::flush(temporary.file)) {
         fail(name, platform::WriteStep::Write);
     }
     if (!steps::close(std::exchange(temporary.file, steps::kNoFile))) fail(name, platform::WriteStep::Write);

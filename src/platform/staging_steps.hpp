@@ -20,7 +20,8 @@ constexpr OpenFile kNoFile = -1;
 
 // The file that writing `name` replaces: `name` with the symbolic links at
 // its end followed, as opening it would. Empty when a link on the way may
-// not be followed (see the side's follow_links.cpp).
+// not be followed or the links lead on without end (see the side's
+// follow_links.cpp).
 std::optional<std::string> followLinks(const std::string& name);
 
 bool isDirectory(const std::string& path);
@@ -36,6 +37,11 @@ bool takePermissionsOf(OpenFile file, const std::string& target);
 
 // Writes some of `size` (> 0) bytes; how many, 0 when it failed.
 std::size_t writeSome(OpenFile file, const unsigned char* data, std::size_t size);
+
+// Asks the system to store the file's content on disk before it returns,
+// so that a name renamed onto it later never leads to content a power cut
+// lost; false when that failed.
+bool flush(OpenFile file);
 
 // False when closing failed (the data may not have been stored).
 bool close(OpenFile file);

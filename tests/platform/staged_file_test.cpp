@@ -81,6 +81,42 @@ TEST(ReplaceExisting, SymbolicLinkStaysAndItsFileIsReplaced) {
         EXPECT_EQ(entriesIn(dir.path()), c.chain ? 3u : 2u);
     }
 }
+
+// A chain of links is followed as far as opening the name would follow it
+// (40 links); one link more, or a loop, is refused before anything is
+// written, and nothing at the end of the chain changes.
+TEST(ReplaceExisting, ChainOfLinksIsFollowedAsFarAsOpeningWould) {
+    const struct {
+        const char* what;
+        int links;  // the name, then links leading on to "file"; 0 for a loop of two
+        bool written;
+    } cases[] = {{"40 links", 40, true}, {"41 links", 41, false}, {"a loop of two links", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir;
+        dir.write("file", "old");
+        const std::string name = (dir.path() / "link0").string();
+        if (c.links == 0) {
+            fs::create_symlink("link1", name);
+            fs::create_symlink("link0", dir.path() / "link1");
+        } else {
+            for (int i = 0; i < c.links; ++i) {
+                const std::string next = i + 1 < c.links ? "link" + std::to_string(i + 1) : "file";
+                fs::create_symlink(next, dir.path() / ("link" + std::to_string(i)));
+            }
+        }
+        try {
+            replaceFileContents(name, "new", 3);
+            EXPECT_TRUE(c.written);
+        } catch (const platform::WriteFailure& failure) {
+            EXPECT_FALSE(c.written);
+            EXPECT_EQ(failure.step(), platform::WriteStep::Open);
+        }
+        EXPECT_EQ(readBytes(dir / "file"), c.written ? "new" : "old");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)));
+        EXPECT_EQ(entriesIn(dir.path()), static_cast<std::size_t>(c.links == 0 ? 3 : c.links + 1));
+    }
+}
 #endif
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Linux's limit on the links followed in resolving one name.
+constexpr int kMostLinks = 40;
+
 // False for a link that sits in a sticky folder everyone may write to (such
 // as /tmp) and belongs to neither that folder's owner nor the user this
 // process acts as. Anyone can plant such a link, to send another user's
@@ -35,21 +38,22 @@ namespace steps {
 
 // Every symbolic link on the name's last component followed, as opening it
 // would; a dangling link gives the name it points to, where the file is
-// then created. (Links in the folders on the way are the system's to
-// follow, with its own rules, when the files are created and renamed.)
+// then created. A chain of more than 40 links (a loop among them) is
+// refused, as opening refuses it (ELOOP). (Links in the folders on the way
+// are the system's to follow, with its own rules, when the files are
+// created and renamed.)
 std::optional<std::string> followLinks(const std::string& name) {
     std::string path = name;
-    for (int depth = 0; depth < 40; ++depth) {
+    for (int followed = 0;; ++followed) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        if (!mayFollow(path, status)) return std::nullopt;
+        if (followed == kMostLinks || !mayFollow(path, status)) return std::nullopt;
         std::vector<char> link(PATH_MAX + 1);
         const ssize_t length = ::readlink(path.c_str(), link.data(), PATH_MAX);
         if (length <= 0) return path;
         const std::string pointed(link.data(), static_cast<std::size_t>(length));
         path = pointed[0] == '/' ? pointed : folderOf(path) + pointed;
     }
-    return path;  // a loop of links: creating the file there fails as opening would
 }
 
 }  // namespace steps

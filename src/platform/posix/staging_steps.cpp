@@ -48,6 +48,8 @@ std::size_t writeSome(OpenFile file, const unsigned char* data, std::size_t size
     }
 }
 
+bool flush(OpenFile file) { return ::fsync(static_cast<int>(file)) == 0; }
+
 bool close(OpenFile file) { return ::close(static_cast<int>(file)) == 0; }
 
 unsigned long long nameSeed() {

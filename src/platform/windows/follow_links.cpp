@@ -14,7 +14,7 @@ namespace steps {
 // leads to: that one is replaced and the link stays. (A dangling link is
 // replaced by the new file itself: Windows gives no way to follow it.)
 //
-// No link is refused here. The rule the POSIX side applies to links in
+// No link is refused here but a loop of links. The rule the POSIX side applies to links in
 // sticky folders that everyone may write to has no counterpart: Windows
 // folders have no sticky bit (who may add, remove or rename entries is up
 // to each folder's access list, as for any other change to it), the
@@ -25,7 +25,12 @@ std::optional<std::string> followLinks(const std::string& name) {
     const DWORD attributes = ::GetFileAttributesA(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return name;
     const UniqueHandle file = openForIdentity(name);
-    if (!file.valid()) return name;
+    // Links that lead to each other without end can not be opened either:
+    // refused, as opening the name is.
+    if (!file.valid()) {
+        if (::GetLastError() == ERROR_CANT_RESOLVE_FILENAME) return std::nullopt;
+        return name;
+    }
     std::vector<char> path(32768);
     const DWORD length = ::GetFinalPathNameByHandleA(file.get(), path.data(), static_cast<DWORD>(path.size()),
                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);

@@ -13,6 +13,12 @@
 #include "platform/windows/path_parts.hpp"
 #include "platform/windows/unique_handle.hpp"
 
+// Older headers declare it only for newer Windows versions; the flag is
+// older than every version the program runs on.
+#ifndef COPY_FILE_NO_BUFFERING
+#define COPY_FILE_NO_BUFFERING 0x00001000
+#endif
+
 namespace platform {
 namespace steps {
 
@@ -54,16 +60,16 @@ std::string folderOf(const std::string& path) { return directoryOf(path); }
 
 bool exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool isRegularFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A hard link where the file system has them, a copy otherwise.
+// A hard link where the file system has them, a copy otherwise. The copy
+// keeps the attributes, and is written past the system's cache
+// (unbuffered), so its content is on disk when it is made.
 Creation makeSecondName(const std::string& target, const std::string& backup) {
     if (::CreateHardLinkA(backup.c_str(), target.c_str(), nullptr)) return Creation::Created;
     if (alreadyExists(::GetLastError())) return Creation::NameTaken;
-    if (::CopyFileA(target.c_str(), backup.c_str(), TRUE)) return Creation::Created;
+    if (::CopyFileExA(target.c_str(), backup.c_str(), nullptr, nullptr, nullptr,
+                      COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_NO_BUFFERING)) {
+        return Creation::Created;
+    }
     return alreadyExists(::GetLastError()) ? Creation::NameTaken : Creation::Failed;
 }
 
@@ -81,9 +87,14 @@ bool putInPlace(const std::string& temporary, const std::string& target) {
     return ::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void restore(const std::string& backup, const std::string& target) {
-    ::MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+bool restore(const std::string& backup, const std::string& target) {
+    return ::MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+// Windows offers no plain way to flush a folder's entries (FlushFileBuffers
+// on a folder needs a handle opened for writing to it); the renames reach
+// the disk when the system writes its file system's metadata.
+void flushFolder(const std::string&) {}
 
 void remove(const char* path) { ::DeleteFileA(path); }
 

@@ -41,6 +41,8 @@ std::size_t writeSome(OpenFile file, const unsigned char* data, std::size_t size
     return ::WriteFile(handleOf(file), data, chunk, &written, nullptr) ? written : 0;
 }
 
+bool flush(OpenFile file) { return ::FlushFileBuffers(handleOf(file)) != 0; }
+
 bool close(OpenFile file) { return ::CloseHandle(handleOf(file)) != 0; }
 
 unsigned long long nameSeed() {
