@@ -23,17 +23,17 @@ export and the HTML page). The fault models (MODELS), each with what
   8, 12...) [powers of four].
 - link-refused: hard links refused for the whole run (link and linkat fail
   with EPERM) together with one system call failing as in the syscall
-  model [only the calls from the folder lock on], and a clean run so
-  refused. Each call between the lock and the first rename (where the
-  backups are made) fails once more with the last rename failing too:
-  when no backup can be made, nothing may be replaced. Only for a run that
-  makes a hard link at all.
+  model [only the calls from the folder lock on, holding signals left
+  out], and a clean run so refused. Each call between the lock and the
+  first rename (where the backups are made) fails once more with the last
+  rename failing too: when no backup can be made, nothing may be replaced.
+  Only for a run that makes a hard link at all.
 - signal: SIGINT at each occurrence of each call after the loader, SIGTERM
-  and SIGHUP at each from the folder lock to the end, and SIGINT at each
-  of those with hard links refused [SIGINT from the lock on, a call made
-  more than SYSCALL_SAMPLE times there at that many occurrences; SIGTERM
-  and SIGHUP at the lock, the links, renames and unlinks; SIGINT with links
-  refused from the lock on, sampled alike].
+  and SIGHUP at each from the folder lock to the end, and SIGINT at each of
+  those with hard links refused [SIGINT from the lock on, a call made more
+  than SYSCALL_SAMPLE times there at that many occurrences; SIGTERM and
+  SIGHUP by turns at the lock, the links, renames and unlinks; SIGINT with
+  links refused from the first link to the first rename, sampled alike].
 - lock-wait: SIGINT, SIGTERM and SIGHUP while the run waits for the lock
   on its output folder, which the sweep holds.
 
@@ -252,13 +252,16 @@ def allocation_limits(largest: int, full: bool) -> List[int]:
     """Sizes from 1 to the first past `largest`: powers of two and the
     values half way between (1.5 times a power of two), or powers of
     four."""
-    sizes: List[int] = []
+    sizes = [1]
     power = 1
-    while not sizes or sizes[-1] <= largest:
-        candidates = [power, power * 3 // 2] if full else [power]
-        sizes += [size for size in candidates if size > (sizes[-1] if sizes else 0)]
+    while sizes[-1] <= largest:
         power *= 2 if full else 4
-    return [size for i, size in enumerate(sizes) if i == 0 or sizes[i - 1] <= largest]
+        between = power // 2 + power // 4
+        if full and between > sizes[-1]:
+            sizes.append(between)
+        if sizes[-1] <= largest:
+            sizes.append(power)
+    return sizes
 
 
 def plan_model(model: str, survey: Survey, workload: Workload, plan: Plan) -> List[Injection]:
@@ -282,7 +285,9 @@ def plan_model(model: str, survey: Survey, workload: Workload, plan: Plan) -> Li
             return []
         planned = [Injection(model, "none", link_refused=True)]
         faulted = calls if plan.full else from_lock(calls)
-        skip = NEVER_FAILING | set(LINK_CALLS)
+        # Holding signals fails alike with links or without: the syscall
+        # model has it, the smaller sweep leaves it out here.
+        skip = NEVER_FAILING | set(LINK_CALLS) | (set() if plan.full else {"rt_sigprocmask"})
         planned += [Injection(model, "syscall", name, k, error, link_refused=True)
                     for name, chosen in plan.occurrences(faulted, skip).items()
                     for error in plan.errors(name) for k in chosen]
@@ -302,13 +307,22 @@ def plan_model(model: str, survey: Survey, workload: Workload, plan: Plan) -> Li
         planned = [Injection(model, "signal", name, k, "SIGINT")
                    for name, chosen in plan.occurrences(survey.calls if plan.full else commit).items()
                    for k in chosen]
-        landmarks = commit if plan.full else [call for call in commit if call[0] in LANDMARKS]
-        planned += [Injection(model, "signal", name, k, sent)
-                    for sent in ("SIGTERM", "SIGHUP") for name, k in landmarks]
-        if any(name in LINK_CALLS for name, _ in survey.calls_link_refused):
-            refused = from_lock(survey.calls_link_refused)
+        if plan.full:
+            planned += [Injection(model, "signal", name, k, sent)
+                        for sent in ("SIGTERM", "SIGHUP") for name, k in commit]
+        else:
+            landmarks = [call for call in commit if call[0] in LANDMARKS]
+            planned += [Injection(model, "signal", name, k, ("SIGTERM", "SIGHUP")[i % 2])
+                        for i, (name, k) in enumerate(landmarks)]
+        refused = survey.calls_link_refused
+        links = [i for i, (name, _) in enumerate(refused) if name in LINK_CALLS]
+        if links:
+            # With links refused the backups are copies: from the lock on,
+            # or from the first link to the first rename.
+            renames = [i for i, (name, _) in enumerate(refused) if name in RENAME_CALLS] or [len(refused)]
+            steps = from_lock(refused) if plan.full else refused[links[0]:renames[0]]
             planned += [Injection(model, "signal", name, k, "SIGINT", link_refused=True)
-                        for name, chosen in plan.occurrences(refused, set(LINK_CALLS)).items()
+                        for name, chosen in plan.occurrences(steps, set(LINK_CALLS)).items()
                         for k in chosen]
         return planned
     if model == "lock-wait":
