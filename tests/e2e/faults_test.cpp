@@ -287,7 +287,10 @@ TEST_F(Faults, SignalWhileWaitingForTheFolderLockEndsTheRunAtOnce) {
         ASSERT_GE(folder, 0);
         ASSERT_EQ(::flock(folder, LOCK_EX), 0);
         const int out = devNull();
-        const pid_t pid = start(dir, "1", out);
+        // With the default actions, whatever the test's starter ignores.
+        const pid_t pid = start(dir, "1", out, [] {
+            for (const int sent : {SIGINT, SIGTERM, SIGHUP}) ::signal(sent, SIG_DFL);
+        });
         ::close(out);
         bool waiting = false;
         std::optional<Ending> early;

@@ -442,6 +442,17 @@ def sweep(harness: Harness, workload: Workload, work: str, models: List[str], pl
     return passed
 
 
+def give_runs_default_signals() -> None:
+    """The signals the sweep sends reach the runs with their default action.
+    One that whoever started the sweep ignores (a shell ignores SIGINT for
+    a command it starts in the background) the sweep goes on ignoring
+    through a handler that does nothing, which a started program does not
+    inherit."""
+    for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(sent) == signal.SIG_IGN:
+            signal.signal(sent, lambda *_: None)
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -472,6 +483,7 @@ def main() -> int:
     if shutil.which(options.strace) is None:
         print(f"{options.strace} is missing; scripts/install-deps installs it")
         return 1
+    give_runs_default_signals()
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

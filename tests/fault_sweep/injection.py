@@ -108,6 +108,10 @@ def errnos_for(name: str) -> List[str]:
 LINK_CALLS = ("link", "linkat")
 RENAME_CALLS = ("rename", "renameat", "renameat2")
 
+# The shim's variable for each kind of allocation failure.
+ALLOC_VARIABLES = {"alloc": "FAULT_SWEEP_FAIL_ALLOC", "alloc-from": "FAULT_SWEEP_FAIL_ALLOC_FROM",
+                   "alloc-size": "FAULT_SWEEP_FAIL_ALLOC_SIZE"}
+
 # How long a program that waits for its folder's lock may take to end once
 # signalled, the lock still held. It should end at once; the bound only
 # tells a run that ends from one that waits for the lock.
@@ -156,38 +160,39 @@ class Injection:
         return text
 
     def uses_strace(self) -> bool:
-        return self.kind in ("syscall", "none", "signal")
+        return self.kind in ("syscall", "signal") or self.link_refused
 
-    def strace_options(self) -> List[str]:
-        """The trace and tampering options of strace for these faults."""
-        names: List[str] = []
+    def tampering(self) -> List[str]:
+        """strace's options that make these faults."""
         options: List[str] = []
         if self.link_refused:
-            names += LINK_CALLS
             options += ["-e", "inject=" + ",".join(LINK_CALLS) + ":error=EPERM"]
         if self.kind == "syscall":
-            names.append(self.name)
             options += ["-e", f"inject={self.name}:error={self.error}:when={self.occurrence}"]
         elif self.kind == "signal":
-            names.append(self.name)
             options += ["-e", f"inject={self.name}:signal={self.error}:when={self.occurrence}"]
         if self.also:
             name, error, occurrence = self.also
-            names.append(name)
             options += ["-e", f"inject={name}:error={error}:when={occurrence}"]
-        traced = ",".join(dict.fromkeys(names)) or "none"
-        return ["-e", f"trace={traced}", *options]
+        return options
+
+    def strace_options(self) -> List[str]:
+        """strace's options that make these faults and trace the calls
+        they are made at."""
+        names = [*(LINK_CALLS if self.link_refused else ()),
+                 *([self.name] if self.kind in ("syscall", "signal") else []),
+                 *([self.also[0]] if self.also else [])]
+        return ["-e", "trace=" + (",".join(dict.fromkeys(names)) or "none"), *self.tampering()]
 
     def reproduce(self, argv: Sequence[str], shim: str) -> str:
         """A shell command that makes the same faults by hand."""
         command = " ".join(_quote(a) for a in argv)
-        variables = {"alloc": "FAULT_SWEEP_FAIL_ALLOC", "alloc-from": "FAULT_SWEEP_FAIL_ALLOC_FROM",
-                     "alloc-size": "FAULT_SWEEP_FAIL_ALLOC_SIZE"}
-        if self.kind in variables:
-            return f"LD_PRELOAD={shim} {variables[self.kind]}={self.occurrence} {command}"
+        if self.kind in ALLOC_VARIABLES:
+            return f"LD_PRELOAD={shim} {ALLOC_VARIABLES[self.kind]}={self.occurrence} {command}"
         if self.kind == "lock-wait":
             folder = _quote(self.name or ".")
-            return (f"{{ flock {folder} sleep 10 & }}; sleep 0.5; LD_PRELOAD={shim} {command} & "
+            # set -m: a shell without job control starts background commands with SIGINT ignored.
+            return (f"set -m; {{ flock {folder} sleep 10 & }}; sleep 0.5; LD_PRELOAD={shim} {command} & "
                     f"sleep 0.5; kill -{self.error[3:]} $!; wait $!; echo $?")
         options = " ".join(_quote(o) for o in self.strace_options())
         return f"strace -f -qq {options} -E LD_PRELOAD={shim} {command}"
@@ -247,13 +252,8 @@ class Harness:
     def _environment(self, injection: Optional[Injection] = None, count_file: str = "") -> Dict[str, str]:
         env = dict(os.environ)
         env["LD_PRELOAD"] = self.shim
-        env["FAULT_SWEEP_FAIL_ALLOC"] = "0"
-        env["FAULT_SWEEP_FAIL_ALLOC_FROM"] = "0"
-        env["FAULT_SWEEP_FAIL_ALLOC_SIZE"] = "0"
-        variables = {"alloc": "FAULT_SWEEP_FAIL_ALLOC", "alloc-from": "FAULT_SWEEP_FAIL_ALLOC_FROM",
-                     "alloc-size": "FAULT_SWEEP_FAIL_ALLOC_SIZE"}
-        if injection is not None and injection.kind in variables:
-            env[variables[injection.kind]] = str(injection.occurrence)
+        for kind, variable in ALLOC_VARIABLES.items():
+            env[variable] = str(injection.occurrence) if injection and injection.kind == kind else "0"
         env["FAULT_SWEEP_ALLOC_COUNT"] = count_file
         return env
 
@@ -278,9 +278,8 @@ class Harness:
     def _strace_command(self, argv: Sequence[str], trace_file: str, extra: List[str]) -> List[str]:
         # The shim travels through strace's -E so that only the program
         # loads it, not strace. -qq: no attach and exit notes.
-        return [self.strace, "-f", "-qq", "-o", trace_file, *extra,
-                "-E", f"LD_PRELOAD={self.shim}", "-E", "FAULT_SWEEP_FAIL_ALLOC=0",
-                "-E", "FAULT_SWEEP_FAIL_ALLOC_FROM=0", "-E", "FAULT_SWEEP_FAIL_ALLOC_SIZE=0",
+        return [self.strace, "-f", "-qq", "-o", trace_file, *extra, "-E", f"LD_PRELOAD={self.shim}",
+                *(option for variable in ALLOC_VARIABLES.values() for option in ("-E", f"{variable}=0")),
                 "--", *argv]
 
     def list_calls(self, argv: Sequence[str], cwd: str, link_refused: bool = False) -> List[Tuple[str, int]]:
@@ -292,8 +291,8 @@ class Harness:
             trace = os.path.join(scratch, "trace")
             env = dict(os.environ)
             env.pop("LD_PRELOAD", None)
-            extra = Injection("survey", "none", link_refused=link_refused).strace_options()[2:]
-            result = self._run(self._strace_command(argv, trace, extra), cwd, env)
+            faults = Injection("survey", "none", link_refused=link_refused).tampering()
+            result = self._run(self._strace_command(argv, trace, faults), cwd, env)
             if result.status != 0:
                 raise RuntimeError(f"the clean run under strace failed ({result.ending()}):\n"
                                    f"{result.output}")
@@ -311,13 +310,6 @@ class Harness:
             if index > markers[0]:
                 ordered.append((name, seen[name]))
         return ordered
-
-    def list_syscalls(self, argv: Sequence[str], cwd: str, link_refused: bool = False) -> Dict[str, range]:
-        """For each system call name, its occurrences after the marker."""
-        occurrences: Dict[str, List[int]] = collections.defaultdict(list)
-        for name, occurrence in self.list_calls(argv, cwd, link_refused):
-            occurrences[name].append(occurrence)
-        return {name: range(found[0], found[-1] + 1) for name, found in sorted(occurrences.items())}
 
     def count_allocations(self, argv: Sequence[str], cwd: str) -> Tuple[int, int]:
         """The number of allocations a clean run makes and the size of its
@@ -361,17 +353,17 @@ class Harness:
                 process = subprocess.Popen(list(argv), cwd=cwd, env=self._environment(),
                                            stdin=subprocess.DEVNULL, stdout=output,
                                            stderr=subprocess.STDOUT, start_new_session=True)
-                not_sent = "the run ended before it waited for the lock"
+                not_sent = ""
                 seconds: Optional[float] = None
                 deadline = time.monotonic() + self.timeout
-                while process.poll() is None and time.monotonic() < deadline:
-                    if _waits_for_lock(process.pid):
-                        not_sent = ""
+                while not _waits_for_lock(process.pid):
+                    if process.poll() is not None:
+                        not_sent = "the run ended before it waited for the lock"
+                        break
+                    if time.monotonic() > deadline:
+                        not_sent = f"the run did not wait for the lock within {self.timeout:.0f} s"
                         break
                     time.sleep(0.002)
-                else:
-                    if process.poll() is None:
-                        not_sent = f"the run did not wait for the lock within {self.timeout:.0f} s"
                 if not not_sent:
                     sent = time.monotonic()
                     os.kill(process.pid, signal.Signals[injection.error])
