@@ -411,7 +411,8 @@ def sweep(harness: Harness, workload: Workload, work: str, models: List[str], pl
     passed = broken == 0
     for model in models:
         if model not in outcomes:
-            print(f"  {model:<13} not applicable: the run makes no hard link")
+            reason = "the run makes no hard link" if model == "link-refused" else "nothing to inject"
+            print(f"  {model:<13} not applicable: {reason}")
             continue
         outcome = outcomes[model]
         notes = []
