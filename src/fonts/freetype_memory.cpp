@@ -76,8 +76,7 @@ void* reallocate(FT_Memory memory, long currentSize, long newSize, void* block) 
 }  // namespace
 
 FreeTypeLibraryHandle newFreeTypeLibrary(NotedMemory& memory) {
-    // Set aside, not touched: the system gives the pages only when used.
-    memory.reserve.reset(new unsigned char[NotedMemory::kReserveBytes]);
+    memory.reserve.reset(new unsigned char[NotedMemory::kReserveBytes]);  // left unwritten
     memory.reserveUsed = 0;
     memory.functions.user = &memory;
     memory.functions.alloc = allocate;

@@ -57,9 +57,11 @@ struct NotedMemory {
     // The most a refusal took, with every allocation from some point on or
     // every one from some size up refused, was 55,952 bytes with the test
     // and benchmark fonts (a glyph at 256 pixels, most of it its bitmap);
-    // the bitmap grows with the square of the size, so 1 MiB covers a glyph
-    // of about 1,000 pixels. Set aside but never touched, it takes no memory.
-    static constexpr std::size_t kReserveBytes = std::size_t{1} << 20;
+    // the bitmap grows with the square of the size, and 256 KiB covers the
+    // printable ASCII glyphs of these fonts up to 500 pixels. The reserve
+    // is not written to before a refusal, but it may take up memory the run
+    // had freed before, which can raise the run's peak by up to its size.
+    static constexpr std::size_t kReserveBytes = std::size_t{256} << 10;
 
     FT_MemoryRec_ functions{};  // what FreeType calls; `user` points back here
     std::uint64_t failedAllocations = 0;
