@@ -60,9 +60,10 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const std::uint8_t* text, std::
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     const auto list = features(kern);
-    // HarfBuzz reports a buffer it could not grow, and a shape plan it could
-    // not make by returning false; a plan made with parts missing it does
-    // not report (the second computation shows that).
+    // HarfBuzz reports a buffer it could not grow (the buffer says so) and a
+    // shape plan it could not make (hb_shape_full returns false); a plan
+    // made with parts missing it does not report (the second computation
+    // shows that).
     const bool shaped = hb_shape_full(font, buffer, list.data(), static_cast<unsigned>(list.size()), nullptr);
     if (!shaped || !hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
 }
