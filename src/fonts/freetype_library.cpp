@@ -9,11 +9,11 @@
 #include "support/failure.hpp"
 
 FT_Library FreeTypeLibrary::ftLibrary = nullptr;
-NotedMemory FreeTypeLibrary::ftMemory;
 FontRegistry FreeTypeLibrary::fontRegistry;
 
-FreeTypeLibrary::FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out)
-    : padding(padding), rawOutput(rawOutput), console(out) {
+FreeTypeLibrary::FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out,
+                                 OutOfMemoryReport reportOutOfMemory)
+    : padding(padding), rawOutput(rawOutput), console(out), ftMemory(std::move(reportOutOfMemory)) {
     if (ftLibrary != nullptr) throw zor::Failure("FreeTypeLibrary can only be constructed once");
     FreeTypeLibraryHandle library = newFreeTypeLibrary(ftMemory);
     if (!library) throw zor::Failure("FT_Init_FreeType failed");

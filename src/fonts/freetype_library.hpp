@@ -22,10 +22,11 @@ public:
     // Starts FreeType. Fails with "FreeTypeLibrary can only be constructed
     // once" when a FreeTypeLibrary was constructed before in this process,
     // and with "FT_Init_FreeType failed" when FreeType does not start.
-    // An allocation that fails inside any FreeType call ends the run with
-    // std::bad_alloc (fonts/freetype_memory.hpp).
-    FreeTypeLibrary(std::uint32_t padding, bool rawOutput,
-                    console::Console& out = console::standardConsole());
+    // An allocation that fails inside a FreeType call ends the run with
+    // std::bad_alloc after the call, or, when even the reserve can not give
+    // it, at once through `reportOutOfMemory` (fonts/freetype_memory.hpp).
+    FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out,
+                    OutOfMemoryReport reportOutOfMemory);
     ~FreeTypeLibrary();
 
     FreeTypeLibrary(const FreeTypeLibrary&) = delete;
@@ -54,6 +55,7 @@ private:
     std::uint32_t padding;
     bool rawOutput;
     console::Console& console;
+    NotedMemory ftMemory;  // the memory functions ftLibrary allocates through, with its reserve
     std::uint64_t glyphPixelBytes = 0;  // pixel bytes of every glyph loaded so far
     std::uint64_t loadedSets = 0;       // glyph sets loaded so far
     std::vector<std::string> fontPaths;  // every request's font path, in request order
@@ -67,6 +69,5 @@ private:
     FreeTypeFaceHandle openFace;  // after the bytes it reads, so that it goes first
 
     static FT_Library ftLibrary;        // null until the first construction; never reset
-    static NotedMemory ftMemory;        // the memory functions ftLibrary allocates through
     static FontRegistry fontRegistry;   // every font loaded in this process
 };
