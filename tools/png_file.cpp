@@ -1,6 +1,7 @@
 #include "png_file.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,19 @@ bool encode(std::uint32_t width, std::uint32_t height, int channels, const std::
     png_set_write_fn(png, job, append, flush);
     png_set_IHDR(png, info, width, height, 8, colourType(channels), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row as its difference from the row above, and zlib looking only
+    // for runs of one byte: three to five times faster than libpng's default
+    // (every filter tried on every row, zlib's default level) on an atlas,
+    // whose empty pixels make long runs, for a PNG within a tenth of the
+    // default's size (bench/README.md). In RGB (the boxes preview) a grey
+    // pixel is three equal bytes and runs end at each pixel: there zlib's
+    // fastest level, which finds repeated strings, is as fast.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    if (channels == 3) {
+        png_set_compression_level(png, 1);
+    } else {
+        png_set_compression_strategy(png, Z_RLE);
+    }
     png_write_info(png, info);
     const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
     for (std::uint32_t row = 0; row < height; ++row) {
