@@ -83,12 +83,13 @@ bool encode(std::uint32_t width, std::uint32_t height, int channels, const PngRo
     png_set_IHDR(png, info, width, height, 8, colourType(channels), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Every row as its difference from the row above, and zlib looking only
-    // for runs of one byte: three to five times faster than libpng's default
-    // (every filter tried on every row, zlib's default level) on an atlas,
-    // whose empty pixels make long runs, for a PNG within a tenth of the
-    // default's size (bench/README.md). In RGB (the boxes preview) a grey
-    // pixel is three equal bytes and runs end at each pixel: there zlib's
-    // fastest level, which finds repeated strings, is as fast.
+    // for runs of one byte: on the benchmark atlases, whose empty pixels
+    // make long runs, four to six times faster than libpng's default (every
+    // filter tried on every row, zlib's default level), for PNGs from 2%
+    // smaller to 30% larger (bench/README.md). In RGB (the boxes preview) a
+    // grey pixel is three equal bytes, so runs end at every pixel: there
+    // zlib's fastest level, which finds repeated strings, is as fast, and
+    // its PNG is no larger than the default's.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     if (channels == 3) {
         png_set_compression_level(png, 1);
