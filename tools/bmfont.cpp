@@ -39,10 +39,12 @@ LineMetrics lineMetrics(const glyphkiln::GlyphSet& set) {
     return {ascent, ascent + descent};
 }
 
-std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image) {
-    std::vector<std::uint8_t> rgba(image.pixels.size() * 4, 255);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) rgba[4 * i + 3] = image.pixels[i];
-    return rgba;
+void bmfontPageRow(const glyphkiln::Image& image, std::uint32_t y, std::uint8_t* rgba) {
+    const std::uint8_t* coverage = image.pixels.data() + std::size_t{y} * image.width;
+    for (std::uint32_t x = 0; x < image.width; ++x, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = 255;
+        rgba[3] = coverage[x];
+    }
 }
 
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
@@ -103,7 +105,11 @@ void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunO
     outputs.addFolder(directory);
     const std::string page = stem(atlas.imageFile) + ".png";
     const std::string pagePath = (fs::path(directory) / page).string();
-    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image)));
+    std::vector<std::uint8_t> row(std::size_t{atlas.image.width} * 4);
+    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, [&](std::uint32_t y) {
+                    bmfontPageRow(atlas.image, y, row.data());
+                    return row.data();
+                }));
     const std::uint32_t padding = atlasPadding(atlas);
 
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);

@@ -24,12 +24,12 @@ struct LineMetrics {
 };
 LineMetrics lineMetrics(const glyphkiln::GlyphSet& set);
 
-// The page as engines draw it: white everywhere (RGB 255), the atlas
-// coverage as alpha; RGBA rows, top first. A grey page without alpha is
-// drawn opaque, every glyph a dark box.
-std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image);
+// Row `y` of the page as engines draw it, into `rgba` (4 x width bytes):
+// white everywhere (RGB 255), the atlas coverage as alpha. A grey page
+// without alpha is drawn opaque, every glyph a dark box.
+void bmfontPageRow(const glyphkiln::Image& image, std::uint32_t y, std::uint8_t* rgba);
 
-// The .fnt text of one set whose page is `pageFile` (made by bmfontPage),
+// The .fnt text of one set whose page is `pageFile` (made of bmfontPageRow),
 // in an atlas made with `padding` pixels right of and below each glyph.
 // With `facts` lineHeight and base are the font's line height and
 // ascender, and the kerning pairs follow the characters:
@@ -43,7 +43,7 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
 std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>& sets);
 
-// Adds DIR/<image name>.png (bmfontPage) and one .fnt per set in
+// Adds DIR/<image name>.png (bmfontPageRow) and one .fnt per set in
 // `directory` (made when missing), with the padding the atlas was made with
 // (atlasPadding) as spacing, and with `facts` (one per set, from --config)
 // their metrics and kerning, to the run's outputs: the page first.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -22,15 +23,47 @@ std::string base64(const std::uint8_t* bytes, std::size_t size) {
     return out;
 }
 
+namespace {
+
+// Ends a zlib stream however the compression ends.
+struct DeflateStream {
+    z_stream z{};
+    ~DeflateStream() { deflateEnd(&z); }
+};
+
+}  // namespace
+
 std::string deflateBase64(const std::vector<std::uint8_t>& bytes) {
-    // compress2 takes the sizes as uLong, 32 bits on Windows.
+    // deflateBound takes the size as uLong, 32 bits on Windows.
     if (bytes.size() > std::numeric_limits<uLong>::max() / 2) {
         throw std::runtime_error("the image is too large to compress in one piece");
     }
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::vector<std::uint8_t> packed(size);
-    const int status = compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
-                                 Z_DEFAULT_COMPRESSION);
-    if (status != Z_OK) throw std::runtime_error("zlib could not compress the image (status " + std::to_string(status) + ")");
-    return base64(packed.data(), size);
+    const auto failed = [](int status) {
+        return std::runtime_error("zlib could not compress the image (status " + std::to_string(status) + ")");
+    };
+    DeflateStream stream;
+    // Z_RLE: matches only with the byte just before, whatever the level.
+    int status = deflateInit2(&stream.z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE);
+    if (status != Z_OK) throw failed(status);
+    std::vector<std::uint8_t> packed(deflateBound(&stream.z, static_cast<uLong>(bytes.size())));
+    // z_stream counts what it is given in uInt, 32 bits: larger sizes go in
+    // pieces.
+    constexpr std::size_t kPiece = std::numeric_limits<uInt>::max();
+    std::size_t inLeft = bytes.size();
+    std::size_t outLeft = packed.size();
+    stream.z.next_in = const_cast<Bytef*>(bytes.data());
+    stream.z.next_out = packed.data();
+    do {
+        if (stream.z.avail_in == 0) {
+            stream.z.avail_in = static_cast<uInt>(std::min(inLeft, kPiece));
+            inLeft -= stream.z.avail_in;
+        }
+        if (stream.z.avail_out == 0) {
+            stream.z.avail_out = static_cast<uInt>(std::min(outLeft, kPiece));
+            outLeft -= stream.z.avail_out;
+        }
+        status = deflate(&stream.z, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    } while (status == Z_OK);
+    if (status != Z_STREAM_END) throw failed(status);
+    return base64(packed.data(), packed.size() - outLeft - stream.z.avail_out);
 }

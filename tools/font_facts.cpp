@@ -1,8 +1,10 @@
 #include "font_facts.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -120,7 +122,10 @@ std::vector<FontFacts> readFontFacts(const glyphkiln::Atlas& atlas, const std::s
     const auto order = requestsInSetOrder(configPath);
     // FreeType allocates through glyphkiln's memory functions: a refused
     // allocation is running out of memory, whatever FreeType made of it.
-    NotedMemory memory;
+    // Where no exception can be thrown, the run ends at once with the line
+    // main() prints for a std::bad_alloc; nothing is printed or written
+    // before the facts are read.
+    NotedMemory memory([] { std::cerr << "glyphkiln-inspect: " << std::bad_alloc().what() << "\n"; });
     const FreeTypeLibraryHandle library = newFreeTypeLibrary(memory);
     if (!library) throw std::runtime_error("FreeType does not start");
 

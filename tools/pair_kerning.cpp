@@ -60,8 +60,10 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const std::uint8_t* text, std::
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     const auto list = features(kern);
-    // HarfBuzz answers a refused allocation with an empty or partial buffer,
-    // or with a shape plan that shapes nothing.
+    // HarfBuzz reports a buffer it could not grow (the buffer says so) and a
+    // shape plan it could not make (hb_shape_full returns false); a plan
+    // made with parts missing it does not report (the second computation
+    // shows that).
     const bool shaped = hb_shape_full(font, buffer, list.data(), static_cast<unsigned>(list.size()), nullptr);
     if (!shaped || !hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
 }
@@ -179,10 +181,10 @@ PairKerning::PairKerning(const unsigned char* data, std::size_t size) {
 
 PairKerning::~PairKerning() = default;
 
-// HarfBuzz reports no allocation it could not make inside a face or font
-// (a table or accelerator loaded on first use stays empty for that face):
-// a result that two independent faces and fonts do not agree on comes from
-// such a failure.
+// What a face makes when first used and keeps (tables, their accelerators,
+// lookups' subtables, shape plans) HarfBuzz does not report when an
+// allocation for it is refused: a result that two faces and fonts of their
+// own do not agree on comes from such a refusal.
 std::vector<KerningPair> PairKerning::pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize) {
     std::vector<KerningPair> found = shaper->pairs(characters, pixelSize);
     if (check->pairs(characters, pixelSize) != found) throw std::bad_alloc();

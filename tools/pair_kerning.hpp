@@ -37,12 +37,24 @@ std::int32_t roundedPixels(std::int64_t value26_6);
 // worked out once per character set in font units, then only those pairs
 // are shaped at each size.
 //
-// HarfBuzz does not report a refused allocation: it goes on with an empty
-// object in place of what it could not make (a blob, face or font, a table
-// or accelerator it loads when first used, which then stays empty for that
-// face, a shape plan). So every result is worked out twice, by two
-// HarfBuzz faces and fonts of their own on the same bytes, and a difference
-// throws std::bad_alloc: one refused allocation can not spoil both alike.
+// HarfBuzz (6.0.0) reports some refused allocations: a blob, face or font it
+// could not make is its empty object, a buffer or set it could not grow says
+// so, and hb_shape_full fails when it could not make the shape plan; each is
+// checked where it happens and throws std::bad_alloc. Others it does not
+// report, and nothing it offers shows them: what a face makes when first
+// used and keeps (a table such as cmap, GPOS or kern, or its accelerator,
+// which then stays empty; the list of a lookup's subtables, which then stays
+// short; a shape plan's features and lookups, some of which are then
+// missing), each of which silently changes the kerning. So every result is
+// worked out twice, by two HarfBuzz faces and fonts of their own on the same
+// bytes, and a difference throws std::bad_alloc. That shows a refusal that
+// spoils one computation and not the other, as any single refused allocation
+// does; it misses refusals that spoil both alike, as when every allocation
+// of some size and up is refused. With the test and benchmark fonts that
+// have kerning, the allocations HarfBuzz does not report are all under
+// 4 KiB, and such a run could not have read the font's bytes (90 KiB and
+// more) either. What HarfBuzz makes once per process and both share is
+// checked on its own.
 class PairKerning {
 public:
     PairKerning(const unsigned char* data, std::size_t size);
@@ -62,5 +74,5 @@ public:
 private:
     class Shaper;
     std::unique_ptr<Shaper> shaper;
-    std::unique_ptr<Shaper> check;  // the second, independent computation
+    std::unique_ptr<Shaper> check;  // the second computation, compared with the first
 };

@@ -119,7 +119,12 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // Throws Error with glyphkiln's message for a font that can not be read or
 // rendered ("FT_New_Face failed for PATH, size 12", "FT_Set_Pixel_Sizes
 // failed for ...", "FT_Load_Char failed for ...", a font and size asked
-// for twice, glyph pixels beyond 4 GiB); OutOfMemory. What an atlas in
+// for twice, glyph pixels beyond 4 GiB); OutOfMemory, also when the system
+// refuses FreeType memory (a reserve of 256 KiB per build then finishes the
+// FreeType call that met the refusal; should that call need more, the
+// process ends with status 1 after a line on standard error, as FreeType
+// can not be handed a refusal on every path, nor an exception passed
+// through it). What an atlas in
 // memory can not hold, glyphkiln refuses too, naming a file, which here
 // reads "can not build the atlas because" + glyphkiln's reason: an atlas
 // larger than 65536x65536 pixels, and a glyph whose position or size

@@ -39,6 +39,13 @@ void printUsage(console::Console& console) {
 
 namespace {
 
+// Prints a failure in its colour, then the usage text when asked.
+void reportFailure(const std::string& failure, bool showUsage, console::Console& console) {
+    console.setAttribute(console::kFailure);
+    console << failure << "\n\n";
+    if (showUsage) printUsage(console);
+}
+
 void runSequence(const std::vector<std::string>& arguments, console::Console& console) {
     if (arguments.size() != 2 && arguments.size() != 3) throw UsageError("Invalid usage.");
 
@@ -47,7 +54,13 @@ void runSequence(const std::vector<std::string>& arguments, console::Console& co
     const std::uint32_t padding = zor::Utility::convertToUnsigned(arguments[1]);
     const bool rawOutput = arguments.size() == 3 && arguments[2] == "raw";
 
-    FreeTypeLibrary library(padding, rawOutput, console);
+    // When FreeType runs out of memory where no exception can be thrown,
+    // the run ends at once, reported as runAfterBanner reports a
+    // std::bad_alloc (its message is short enough to need no allocation).
+    FreeTypeLibrary library(padding, rawOutput, console, [&console] {
+        reportFailure(std::bad_alloc().what(), false, console);
+        console.restore();
+    });
     for (const FontInfo& font : fonts) {
         library.loadFontCharacters(font.fontPath, font.pixelSize, font.characters);
     }
@@ -58,13 +71,6 @@ void printBanner(console::Console& console) {
     console.setTitle("Glyphkiln v1.0");
     console.setAttribute(console::kPlain);
     console << "\nGlyphkiln v1.0\n\n";
-}
-
-// Prints a failure in its colour, then the usage text when asked.
-void reportFailure(const std::string& failure, bool showUsage, console::Console& console) {
-    console.setAttribute(console::kFailure);
-    console << failure << "\n\n";
-    if (showUsage) printUsage(console);
 }
 
 // Everything after the banner.

@@ -1,5 +1,6 @@
 #include "fonts/freetype_library.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "fonts/lay_out_fonts.hpp"
@@ -9,13 +10,14 @@
 
 bool FreeTypeLibrary::constructed = false;
 
-FreeTypeLibrary::FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out)
+FreeTypeLibrary::FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out,
+                                 OutOfMemoryReport reportOutOfMemory)
     : padding(padding), rawOutput(rawOutput), console(out) {
     if (constructed) throw zor::Failure("FreeTypeLibrary can only be constructed once");
     // Past the sets one descriptor holds the run is certain to be refused
     // before anything is written: those pixels are rendered and counted,
     // but never kept.
-    fonts = std::make_unique<LoadedFonts>(kMaxGlyphSets);
+    fonts = std::make_unique<LoadedFonts>(std::move(reportOutOfMemory), kMaxGlyphSets);
     // Stays set after this one ends, so that no second instance can be made.
     constructed = true;
 }

@@ -16,10 +16,11 @@ public:
     // Starts FreeType. Fails with "FreeTypeLibrary can only be constructed
     // once" when a FreeTypeLibrary was constructed before in this process,
     // and with "FT_Init_FreeType failed" when FreeType does not start.
-    // An allocation that fails inside any FreeType call ends the run with
-    // std::bad_alloc (fonts/freetype_memory.hpp).
-    FreeTypeLibrary(std::uint32_t padding, bool rawOutput,
-                    console::Console& out = console::standardConsole());
+    // An allocation that fails inside a FreeType call ends the run with
+    // std::bad_alloc after the call, or, when even the reserve can not give
+    // it, at once through `reportOutOfMemory` (fonts/freetype_memory.hpp).
+    FreeTypeLibrary(std::uint32_t padding, bool rawOutput, console::Console& out,
+                    OutOfMemoryReport reportOutOfMemory);
 
     FreeTypeLibrary(const FreeTypeLibrary&) = delete;
     FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;

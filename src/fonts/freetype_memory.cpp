@@ -1,7 +1,7 @@
 #include "fonts/freetype_memory.hpp"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,53 +12,62 @@ namespace {
 
 NotedMemory& notes(FT_Memory memory) { return *static_cast<NotedMemory*>(memory->user); }
 
-// Memory handed out once the system refuses, so that the FreeType call that
-// met the refusal runs to its end along its ordinary path: its
-// out-of-memory paths are rarely run and some of them crash. The run ends
-// as out of memory after that call all the same, so nothing given out here
-// is ever taken back. (Untouched, it costs no memory.)
-constexpr std::size_t kReserveBytes = std::size_t{8} << 20;
-alignas(alignof(std::max_align_t)) unsigned char reserve[kReserveBytes];
-std::size_t reserveUsed = 0;
-
-bool fromReserve(const void* block) {
+bool fromReserve(const NotedMemory& notes, const void* block) {
     const auto* byte = static_cast<const unsigned char*>(block);
-    return byte >= reserve && byte < reserve + kReserveBytes;
+    const unsigned char* start = notes.reserve.get();
+    return byte >= start && byte < start + NotedMemory::kReserveBytes;
 }
 
-void* takeFromReserve(std::size_t size) {
+// The run ends here: FreeType can not be handed a refusal, and an exception
+// can not pass through its C code.
+[[noreturn]] void endRunOutOfMemory(NotedMemory& notes) {
+    try {
+        if (notes.reportOutOfMemory) notes.reportOutOfMemory();
+    } catch (...) {
+        // The report is lost; the status still says the run failed.
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// The next block of the reserve. Nothing given out is ever taken back: the
+// run ends as out of memory after the FreeType call that took it.
+void* takeFromReserve(NotedMemory& notes, std::size_t size) {
     const std::size_t alignment = alignof(std::max_align_t);
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    if (rounded < size || rounded > kReserveBytes - reserveUsed) return nullptr;
-    void* block = reserve + reserveUsed;
-    reserveUsed += rounded;
+    if (rounded < size || rounded > NotedMemory::kReserveBytes - notes.reserveUsed) {
+        endRunOutOfMemory(notes);
+    }
+    void* block = notes.reserve.get() + notes.reserveUsed;
+    notes.reserveUsed += rounded;
     return block;
 }
 
 // The system's memory, or when it refuses, a note and the reserve's.
-void* obtain(FT_Memory memory, std::size_t size) {
+void* obtain(NotedMemory& notes, std::size_t size) {
     void* block = std::malloc(size);
     if (block != nullptr) return block;
-    ++notes(memory).failedAllocations;
-    return takeFromReserve(size);
+    ++notes.failedAllocations;
+    return takeFromReserve(notes, size);
 }
 
-void* allocate(FT_Memory memory, long size) { return obtain(memory, static_cast<std::size_t>(size)); }
+void* allocate(FT_Memory memory, long size) { return obtain(notes(memory), static_cast<std::size_t>(size)); }
 
-void release(FT_Memory, void* block) {
-    if (!fromReserve(block)) std::free(block);
+void release(FT_Memory memory, void* block) {
+    if (!fromReserve(notes(memory), block)) std::free(block);
 }
 
 void* reallocate(FT_Memory memory, long currentSize, long newSize, void* block) {
+    NotedMemory& noted = notes(memory);
     const std::size_t size = static_cast<std::size_t>(newSize);
-    if (!fromReserve(block)) {
+    const bool reserved = fromReserve(noted, block);
+    if (!reserved) {
         if (void* moved = std::realloc(block, size)) return moved;
-        ++notes(memory).failedAllocations;
+        ++noted.failedAllocations;
     }
     // A block of the reserve, or one the system would not grow: a new block
     // with the old content.
-    void* moved = fromReserve(block) ? obtain(memory, size) : takeFromReserve(size);
-    if (moved == nullptr) return nullptr;
+    void* moved = reserved ? obtain(noted, size) : takeFromReserve(noted, size);
     std::memcpy(moved, block, std::min(static_cast<std::size_t>(currentSize), size));
     release(memory, block);
     return moved;
@@ -67,6 +76,8 @@ void* reallocate(FT_Memory memory, long currentSize, long newSize, void* block) 
 }  // namespace
 
 FreeTypeLibraryHandle newFreeTypeLibrary(NotedMemory& memory) {
+    memory.reserve.reset(new unsigned char[NotedMemory::kReserveBytes]);  // left unwritten
+    memory.reserveUsed = 0;
     memory.functions.user = &memory;
     memory.functions.alloc = allocate;
     memory.functions.free = release;

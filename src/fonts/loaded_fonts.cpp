@@ -1,9 +1,12 @@
 #include "fonts/loaded_fonts.hpp"
 
+#include <utility>
+
 #include "fonts/font_loader.hpp"
 #include "support/failure.hpp"
 
-LoadedFonts::LoadedFonts(std::uint64_t setsWithPixels) : setsWithPixels(setsWithPixels) {
+LoadedFonts::LoadedFonts(OutOfMemoryReport reportOutOfMemory, std::uint64_t setsWithPixels)
+    : memory(std::move(reportOutOfMemory)), setsWithPixels(setsWithPixels) {
     library = newFreeTypeLibrary(memory);
     if (!library) throw zor::Failure("FT_Init_FreeType failed");
 }

@@ -24,9 +24,12 @@ public:
     // Starts the FreeType instance; fails with "FT_Init_FreeType failed"
     // when it does not start. The pixels of the sets loaded after the first
     // `setsWithPixels` are rendered, checked and counted, but not kept. An
-    // allocation that fails inside any FreeType call ends the load with
-    // std::bad_alloc (fonts/freetype_memory.hpp).
-    explicit LoadedFonts(std::uint64_t setsWithPixels = std::numeric_limits<std::uint64_t>::max());
+    // allocation that fails inside a FreeType call ends the load with
+    // std::bad_alloc after the call, or, when even the instance's reserve
+    // can not give it, ends the process through `reportOutOfMemory`
+    // (fonts/freetype_memory.hpp).
+    explicit LoadedFonts(OutOfMemoryReport reportOutOfMemory,
+                         std::uint64_t setsWithPixels = std::numeric_limits<std::uint64_t>::max());
     LoadedFonts(const LoadedFonts&) = delete;
     LoadedFonts& operator=(const LoadedFonts&) = delete;
 

@@ -1,5 +1,6 @@
 // glyphkiln::buildAtlas: glyphkiln's loading and layout into a LoadedFonts
 // of the call's own, the table made into an atlas in memory.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "output/descriptor.hpp"
 
 namespace {
+
+// FreeType ran out of memory where no exception can pass through it, and
+// the build's reserve could not cover the rest of the call: the process
+// ends (fonts/freetype_memory.hpp), after this line.
+void reportOutOfMemoryInFreeType() {
+    std::fputs("glyphkiln::buildAtlas: out of memory inside FreeType; the process ends\n", stderr);
+}
 
 [[noreturn]] void refuse(const std::string& reason) {
     throw glyphkiln::Error("can not build the atlas because " + reason);
@@ -68,7 +76,7 @@ namespace glyphkiln {
 
 Atlas buildAtlas(const std::vector<FontRequest>& requests, std::uint32_t padding) {
     try {
-        LoadedFonts fonts;
+        LoadedFonts fonts(reportOutOfMemoryInFreeType);
         for (const FontRequest& request : requests) {
             fonts.load(request.fontPath, request.fontBytes, request.pixelSize, request.characters);
         }

@@ -21,6 +21,9 @@ std::shared_ptr<void> lockCommitsInto(const std::string& directory);
 // The folder part of `path`, with its last separator; empty for none.
 std::string folderOf(const std::string& path);
 
+// True when something has the name `path`, and also when that can not be
+// told (any failure but the name's absence): such a target is treated as
+// one whose content must be kept.
 bool exists(const std::string& path);
 
 // Gives the file at `target` the second name `backup`, so that it can be

@@ -31,7 +31,8 @@ bool isDirectory(const std::string& path);
 Creation createNew(const std::string& path, OpenFile& file);
 
 // Gives the new file the permission bits `target` has (or those a newly
-// created file gets, when there is no `target`); true where the system
+// created file gets, when there is no `target`); false when that failed
+// or `target` is there but its bits can not be read. True where the system
 // keeps them on its own when replacing.
 bool takePermissionsOf(OpenFile file, const std::string& target);
 

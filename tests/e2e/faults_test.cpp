@@ -1,8 +1,9 @@
 // Faults from outside a run of the built program: a closed pipe on its
 // standard output, a file size limit, signals at chosen moments of the
-// output, and concurrent runs writing the same names. Whatever happens, the
-// pair of output files on disk is the old pair or the new pair of one run,
-// and no temporary file is left.
+// output and while waiting for another run's lock on the folder, hard
+// links refused, and concurrent runs writing the same names. Whatever
+// happens, the pair of output files on disk is the old pair or the new
+// pair of one run, and no temporary file is left.
 //
 // The moments are found with inotify: the test signals the child as soon as
 // a temporary file appears (the output is being written) or the image has
@@ -11,22 +12,35 @@
 // must have hit its moment at least once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/output_pair.hpp"
 #include "e2e/run_binary.hpp"
+#include "support/run_as.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -75,6 +89,36 @@ Ending waitForEnding(pid_t pid) {
     }
     if (WIFSIGNALED(raw)) return {WTERMSIG(raw), -1};
     return {0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// How `pid` ended, when it ends within `seconds`; nothing while it runs on.
+std::optional<Ending> endingWithin(pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int raw = 0;
+        const pid_t ended = ::waitpid(pid, &raw, WNOHANG);
+        if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (ended == pid) {
+            if (WIFSIGNALED(raw)) return Ending{WTERMSIG(raw), -1};
+            return Ending{0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+        }
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// True when `pid` waits for a flock lock: /proc/locks lists each waiter
+// after "->" as "FLOCK ADVISORY WRITE <pid> ...".
+bool waitsForFolderLock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+        const auto arrow = std::find(words.begin(), words.end(), "->");
+        if (words.end() - arrow > 4 && arrow[1] == "FLOCK" && arrow[4] == std::to_string(pid)) return true;
+    }
+    return false;
 }
 
 // Watches `dir` and sends `signal` to `pid` on the first event of `mask`
@@ -223,6 +267,138 @@ TEST_F(Faults, SignalDuringTheCommitWaitsForTheWholePair) {
         EXPECT_FALSE(hasTemporary(dir));
     }
     EXPECT_GT(hits, 0) << "the signal never arrived during the commit";
+}
+
+// Another run holds the folder's lock, so this one has written its
+// temporaries and waits to put them in place: it has replaced nothing yet,
+// and a signal ends it at once, by that signal, with the old pair in place
+// and no temporary left. The bound is generous: it tells a run that ends
+// from one that waits for the lock, it measures nothing.
+TEST_F(Faults, SignalWhileWaitingForTheFolderLockEndsTheRunAtOnce) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const ScratchDir dir;
+        dir.write("atlas.txt", oldConfiguration);
+        ASSERT_EQ(e2e::runGlyphkiln(dir.path().string(), {"atlas.txt", "1"}).status, 0);
+        const Pair old = pairIn(dir);
+        dir.write("atlas.txt", configuration);
+
+        const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        const int out = devNull();
+        // With the default actions, whatever the test's starter ignores.
+        const pid_t pid = start(dir, "1", out, [] {
+            for (const int sent : {SIGINT, SIGTERM, SIGHUP}) ::signal(sent, SIG_DFL);
+        });
+        ::close(out);
+        bool waiting = false;
+        std::optional<Ending> early;
+        for (int poll = 0; poll < 4000 && !waiting && !early; ++poll) {
+            waiting = waitsForFolderLock(pid);
+            if (!waiting) early = endingWithin(pid, 0.005);
+        }
+        std::optional<Ending> ending = early;
+        if (waiting) {
+            ::kill(pid, signal);
+            ending = endingWithin(pid, 5.0);
+        }
+        ::close(folder);  // lets a run that went on waiting finish
+        const Ending final = ending ? *ending : waitForEnding(pid);
+
+        ASSERT_TRUE(waiting) << "the run never waited for the lock";
+        EXPECT_TRUE(ending.has_value()) << "the run went on waiting for the lock after the signal";
+        EXPECT_EQ(final.signal, signal);
+        EXPECT_TRUE(pairIn(dir) == old);
+        EXPECT_FALSE(hasTemporary(dir));
+    }
+}
+
+// Where hard links are refused (fs.protected_hardlinks for a file of
+// another user, a file system without them), the backup of the first
+// output is a copy, which keeps its permission bits: a second rename that
+// fails still puts the old pair back. As root, the run is nobody's, on
+// root's outputs in a folder everyone may write to: the system refuses the
+// link itself where fs.protected_hardlinks is 1, strace refuses it
+// elsewhere and without root. strace also fails the second rename.
+TEST_F(Faults, RefusedHardLinkStillPutsTheOldPairBack) {
+    const std::string strace = GLYPHKILN_STRACE;
+    if (strace.empty()) GTEST_SKIP() << "strace is missing (scripts/install-deps installs it)";
+    const bool root = ::geteuid() == 0;
+    std::string protectedLinks;
+    std::ifstream("/proc/sys/fs/protected_hardlinks") >> protectedLinks;
+
+    const std::string refuseLinks = "inject=link,linkat:error=EPERM";
+    const std::string failSecondRename = "inject=rename,renameat,renameat2:error=EIO:when=2";
+    struct Case {
+        const char* what;
+        bool renameFails;
+    };
+    for (const Case& c : {Case{"the second rename fails", true}, Case{"no other fault", false}}) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::string folder = dir / "out";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        dir.write("out/atlas.txt", oldConfiguration);
+        ASSERT_EQ(e2e::runGlyphkiln(folder, {"atlas.txt", "1"}).status, 0);
+        const std::string image = folder + "/atlasAtlas.ovx";
+        const std::string descriptor = folder + "/atlas.ovx";
+        for (const std::string& output : {image, descriptor}) ASSERT_EQ(::chmod(output.c_str(), 0644), 0);
+        const Pair old{support_test::readBytes(image), support_test::readBytes(descriptor)};
+        dir.write("out/atlas.txt", configuration);
+
+        // Does the system refuse nobody a link to root's file?
+        const bool systemRefuses = root && protectedLinks == "1" && support_test::runAsUser(support_test::kNobody, [&] {
+            const std::string probe = folder + "/probe";
+            if (::link(image.c_str(), probe.c_str()) == 0) return ::unlink(probe.c_str()) == 0 ? 1 : 2;
+            return errno == EPERM ? 0 : 1;
+        }) == 0;
+        std::printf("hard links refused by %s\n", systemRefuses ? "fs.protected_hardlinks" : "strace");
+
+        std::vector<std::string> command{strace, "-f", "-qq", "-o", "/dev/null"};
+        if (!systemRefuses) command.insert(command.end(), {"-e", refuseLinks});
+        if (c.renameFails) command.insert(command.end(), {"-e", failSecondRename});
+        command.insert(command.end(), {"--", GLYPHKILN_BINARY, "atlas.txt", "1"});
+        std::vector<char*> argv = support_test::argvOf(command);
+        const std::string outFile = dir / "stdout";
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(support_test::kCannotRedirect);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(support_test::kNobody) != 0 ||
+                         ::setuid(support_test::kNobody) != 0)) {
+                ::_exit(support_test::kCannotEnterDirectory);
+            }
+            if (::chdir(folder.c_str()) != 0) ::_exit(support_test::kCannotEnterDirectory);
+            ::execv(strace.c_str(), argv.data());
+            ::_exit(support_test::kCannotExecute);
+        }
+        ::close(out);
+        const Ending ending = waitForEnding(pid);
+        const std::string printed = readBytes(outFile);
+
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, c.renameFails ? 1 : 0) << printed;
+        const Pair onDisk{support_test::readBytes(image), support_test::readBytes(descriptor)};
+        if (c.renameFails) {
+            EXPECT_TRUE(onDisk == old) << printed;
+            EXPECT_NE(printed.find("can not create atlas.ovx file"), std::string::npos) << printed;
+        } else {
+            EXPECT_TRUE(onDisk == referencePair(configuration, "1")) << printed;
+        }
+        for (const std::string& output : {image, descriptor}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(output.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0644u) << output;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".glyphkiln-", 0), 0u) << entry.path();
+        }
+    }
 }
 
 // Two runs writing the same names at once: one pair wins whole.

@@ -1,10 +1,16 @@
 /*
  * Allocation failure shim for the fault sweep, loaded with LD_PRELOAD.
  *
- * FAULT_SWEEP_FAIL_ALLOC=N makes the Nth allocation of the run return NULL
- * (ENOMEM), once; 0 or unset fails none. FAULT_SWEEP_ALLOC_COUNT=FILE writes
- * the number of allocations the run made to FILE when it exits, so the sweep
- * knows how many there are to fail.
+ * Which allocations of the run return NULL (ENOMEM), counted from 1:
+ *   FAULT_SWEEP_FAIL_ALLOC=N       the Nth, once;
+ *   FAULT_SWEEP_FAIL_ALLOC_FROM=N  the Nth and every one after it (memory
+ *                                  that stays exhausted);
+ *   FAULT_SWEEP_FAIL_ALLOC_SIZE=K  every one of K bytes or more, while
+ *                                  smaller ones succeed (a memory limit).
+ * 0 or unset fails none. FAULT_SWEEP_ALLOC_COUNT=FILE writes, when the run
+ * exits, the number of allocations it made and the size of its largest
+ * to FILE, so the sweep knows how many there are to fail and how far to
+ * raise the limit.
  *
  * Only allocations after this library's constructor count: those of the
  * dynamic loader and the C library's start-up come before the program runs
@@ -19,6 +25,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,20 +38,34 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 
 #define MARKER_PATH "/fault-sweep: the program starts here"
 
-static unsigned long failAt;   /* which allocation fails; 0: none */
-static unsigned long counted;  /* allocations so far */
-static int armed;              /* counting has started */
+static unsigned long failAt;    /* the one allocation that fails; 0: none */
+static unsigned long failFrom;  /* the first of those that all fail; 0: none */
+static size_t failSize;         /* allocations of this size or more fail; 0: none */
+static unsigned long counted;   /* allocations so far */
+static size_t largest;          /* the largest size asked for so far */
+static int armed;               /* counting has started */
 
-/* True when this allocation is the one to fail. */
-static int failsNow(void) {
+static unsigned long numberFrom(const char* name) {
+    const char* text = getenv(name);
+    return text ? strtoul(text, NULL, 10) : 0;
+}
+
+/* True when this allocation, of `size` bytes, is one to fail. */
+static int failsNow(size_t size) {
     if (!armed) return 0;
     unsigned long n = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
-    return failAt != 0 && n == failAt;
+    size_t seen = __atomic_load_n(&largest, __ATOMIC_RELAXED);
+    while (size > seen &&
+           !__atomic_compare_exchange_n(&largest, &seen, size, 0, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+    return (failAt != 0 && n == failAt) || (failFrom != 0 && n >= failFrom) ||
+           (failSize != 0 && size >= failSize);
 }
 
 __attribute__((constructor)) static void start(void) {
-    const char* fail = getenv("FAULT_SWEEP_FAIL_ALLOC");
-    failAt = fail ? strtoul(fail, NULL, 10) : 0;
+    failAt = numberFrom("FAULT_SWEEP_FAIL_ALLOC");
+    failFrom = numberFrom("FAULT_SWEEP_FAIL_ALLOC_FROM");
+    failSize = numberFrom("FAULT_SWEEP_FAIL_ALLOC_SIZE");
     (void)faccessat(AT_FDCWD, MARKER_PATH, F_OK, 0);
     armed = 1;
 }
@@ -53,8 +74,8 @@ __attribute__((destructor)) static void finish(void) {
     const char* countFile = getenv("FAULT_SWEEP_ALLOC_COUNT");
     if (!countFile || !*countFile) return;
     armed = 0;
-    char text[32];
-    int length = snprintf(text, sizeof text, "%lu\n", counted);
+    char text[64];
+    int length = snprintf(text, sizeof text, "%lu %zu\n", counted, largest);
     int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     if (write(fd, text, (size_t)length) != length) {
@@ -64,7 +85,7 @@ __attribute__((destructor)) static void finish(void) {
 }
 
 void* malloc(size_t size) {
-    if (failsNow()) {
+    if (failsNow(size)) {
         errno = ENOMEM;
         return NULL;
     }
@@ -72,7 +93,9 @@ void* malloc(size_t size) {
 }
 
 void* calloc(size_t count, size_t size) {
-    if (failsNow()) {
+    /* An overflowing product asks for more than any limit. */
+    size_t total = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
+    if (failsNow(total)) {
         errno = ENOMEM;
         return NULL;
     }
@@ -80,7 +103,7 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* block, size_t size) {
-    if (failsNow()) {
+    if (failsNow(size)) {
         errno = ENOMEM;
         return NULL;
     }
@@ -89,7 +112,7 @@ void* realloc(void* block, size_t size) {
 
 int posix_memalign(void** result, size_t alignment, size_t size) {
     if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
-    if (failsNow()) return ENOMEM;
+    if (failsNow(size)) return ENOMEM;
     void* block = __libc_memalign(alignment, size);
     if (!block) return ENOMEM;
     *result = block;
@@ -97,7 +120,7 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
-    if (failsNow()) {
+    if (failsNow(size)) {
         errno = ENOMEM;
         return NULL;
     }
@@ -105,7 +128,7 @@ void* aligned_alloc(size_t alignment, size_t size) {
 }
 
 void* memalign(size_t alignment, size_t size) {
-    if (failsNow()) {
+    if (failsNow(size)) {
         errno = ENOMEM;
         return NULL;
     }

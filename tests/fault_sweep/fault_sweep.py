@@ -1,19 +1,41 @@
 #!/usr/bin/env python3
-"""Fault sweep: runs each program once per injected failure, every system
-call the run makes and every allocation, one at a time, and checks what the
-run left behind (checks.py) after each.
+"""Fault sweep: runs each program once per injected fault and checks what
+the run left behind (checks.py) after each.
 
-    fault_sweep.py --glyphkiln BIN [--inspect BIN] --shim SO --work DIR [--full] PROGRAM...
+    fault_sweep.py --glyphkiln BIN [--inspect BIN] --shim SO --work DIR [--full]
+                   [--models MODEL,...] PROGRAM...
 
 PROGRAM is glyphkiln, glyphkiln-raw, glyphkiln-first (no earlier outputs),
 inspect-png, inspect-bmfont or inspect-config (--config with the BMFont
-export and the HTML page). Without
---full each system call is failed with its most likely error, at every
-occurrence or, for a call made more than SYSCALL_SAMPLE times (the signal
-set-up, the steps of resolving a path), at that many occurrences spread
-evenly, first and last included; and every ALLOC_STRIDE-th allocation
-(from the first) is failed. With --full every occurrence of every call
-fails with each error listed for it, and every allocation.
+export and the HTML page). The fault models (MODELS), each with what
+--full runs and, in brackets, the smaller sweep without it:
+
+- syscall: one system call fails, each occurrence of each call after the
+  loader with each error listed for it [the most likely error; a call made
+  more than SYSCALL_SAMPLE times (the signal set-up, the steps of resolving
+  a path) at that many occurrences spread evenly, first and last included].
+- alloc: one allocation fails, every one [every ALLOC_STRIDE-th].
+- alloc-from: every allocation from the Nth on fails, memory that stays
+  exhausted; every N [ALLOC_FROM_SAMPLE values spread evenly].
+- alloc-size: every allocation of K bytes or more fails while smaller ones
+  succeed, a memory limit; K from 1 up past the largest allocation the run
+  makes, over powers of two and the values half way between (1, 2, 3, 4, 6,
+  8, 12...) [powers of four].
+- link-refused: hard links refused for the whole run (link and linkat fail
+  with EPERM) together with one system call failing as in the syscall
+  model [only the calls from the folder lock on, holding signals left
+  out], and a clean run so refused. Each call between the lock and the
+  first rename (where the backups are made) fails once more with the last
+  rename failing too: when no backup can be made, nothing may be replaced.
+  Only for a run that makes a hard link at all.
+- signal: SIGINT at each occurrence of each call after the loader, SIGTERM
+  and SIGHUP at each from the folder lock to the end, and SIGINT at each of
+  those with hard links refused [SIGINT from the lock on, a call made more
+  than SYSCALL_SAMPLE times there at that many occurrences; SIGTERM and
+  SIGHUP by turns at the lock, the links, renames and unlinks; SIGINT with
+  links refused from the first link to the first rename, sampled alike].
+- lock-wait: SIGINT, SIGTERM and SIGHUP while the run waits for the lock
+  on its output folder, which the sweep holds.
 
 Before each run the outputs of an earlier run, made from another
 configuration, are put in place (the "old" set); a clean run gives the
@@ -22,17 +44,20 @@ configuration, are put in place (the "old" set); a clean run gives the
 
 import argparse
 import concurrent.futures
+import dataclasses
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import time
-from typing import Callable, Dict, List, Set, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Set, Tuple
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from checks import Verdict, Workload, check_run
-from injection import Harness, Injection, RunResult, errnos_for, NEVER_FAILING
+from checks import OLD_MODE, Verdict, Workload, check_run
+from injection import (LINK_CALLS, NEVER_FAILING, RENAME_CALLS, Harness, Injection, RunResult,
+                       errnos_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BDF_FONT = os.path.join(HERE, "..", "e2e_output", "fixtures", "ember.bdf")
@@ -126,7 +151,7 @@ class Programs:
             return {n: c for n, c in _read_tree(folder).items() if n.startswith("out/")}
 
         return Workload(name=name, argv=argv, inputs=inputs_for(NEW_CONFIG), old=exported(OLD_CONFIG),
-                        new=exported(NEW_CONFIG), folders=["", "in", "out"])
+                        new=exported(NEW_CONFIG), folders=["", "in", "out"], lock_folder="out")
 
     def make(self, name: str) -> Workload:
         makers: Dict[str, Callable[[], Workload]] = {
@@ -152,12 +177,14 @@ def reset(workload: Workload, folder: str) -> Set[Tuple[int, int]]:
     _write_tree(folder, workload.old)
     identities = set()
     for name in workload.old:
-        info = os.stat(os.path.join(folder, name))
+        path = os.path.join(folder, name)
+        os.chmod(path, OLD_MODE)
+        info = os.stat(path)
         identities.add((info.st_dev, info.st_ino))
     return identities
 
 
-def spread(occurrences: range, count: int) -> List[int]:
+def spread(occurrences: Sequence[int], count: int) -> List[int]:
     """At most `count` of the occurrences, evenly spread, the first and the
     last included."""
     if len(occurrences) <= count:
@@ -166,26 +193,157 @@ def spread(occurrences: range, count: int) -> List[int]:
     return sorted({occurrences[round(i * last / (count - 1))] for i in range(count)})
 
 
-def injections(harness: Harness, workload: Workload, folder: str, full: bool,
-               alloc_stride: int, syscall_sample: int) -> List[Injection]:
-    reset(workload, folder)
-    calls = harness.list_syscalls(workload.argv, folder)
-    reset(workload, folder)
-    allocations = harness.count_allocations(workload.argv, folder)
-    planned = []
-    for name, occurrences in calls.items():
-        if name in NEVER_FAILING:
-            continue
-        chosen = list(occurrences) if full else spread(occurrences, syscall_sample)
-        for error in (errnos_for(name) if full else errnos_for(name)[:1]):
-            planned += [Injection("syscall", name, k, error) for k in chosen]
-    stride = 1 if full else alloc_stride
-    planned += [Injection("alloc", "malloc", n) for n in range(1, allocations + 1, stride)]
-    return planned
+MODELS = ["syscall", "alloc", "alloc-from", "alloc-size", "link-refused", "signal", "lock-wait"]
+
+TITLES = {
+    "syscall": "one system call fails",
+    "alloc": "one allocation fails",
+    "alloc-from": "every allocation from the Nth on fails",
+    "alloc-size": "every allocation of K bytes or more fails",
+    "link-refused": "hard links refused, and a call fails",
+    "signal": "a signal at a system call",
+    "lock-wait": "a signal while waiting for the folder's lock",
+}
+
+LOCK_CALL = "flock"
+# The steps of a commit that SIGTERM and SIGHUP come at in the smaller sweep.
+LANDMARKS = {LOCK_CALL, *LINK_CALLS, *RENAME_CALLS, "unlink", "unlinkat"}
 
 
-def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_stride: int,
-          syscall_sample: int, jobs: int) -> bool:
+@dataclasses.dataclass
+class Survey:
+    """What clean runs of a workload do: their system calls after the
+    loader, in order with their occurrences (also with hard links
+    refused), and their allocations."""
+    calls: List[Tuple[str, int]]
+    calls_link_refused: List[Tuple[str, int]]
+    allocations: int
+    largest_allocation: int
+
+
+@dataclasses.dataclass
+class Plan:
+    full: bool
+    alloc_stride: int
+    alloc_from_sample: int
+    syscall_sample: int
+
+    def occurrences(self, calls: List[Tuple[str, int]], skip: Set[str] = frozenset()) -> Dict[str, List[int]]:
+        """The occurrences of each call among `calls` to fault, all or a
+        sample of each."""
+        found: Dict[str, List[int]] = {}
+        for name, occurrence in calls:
+            if name not in skip:
+                found.setdefault(name, []).append(occurrence)
+        return {name: found[name] if self.full else spread(found[name], self.syscall_sample)
+                for name in sorted(found)}
+
+    def errors(self, name: str) -> List[str]:
+        return errnos_for(name) if self.full else errnos_for(name)[:1]
+
+
+def from_lock(calls: List[Tuple[str, int]]) -> List[Tuple[str, int]]:
+    """The calls from the folder lock on (all when there is no lock)."""
+    names = [name for name, _ in calls]
+    return calls[names.index(LOCK_CALL):] if LOCK_CALL in names else calls
+
+
+def allocation_limits(largest: int, full: bool) -> List[int]:
+    """Sizes from 1 to the first past `largest`: powers of two and the
+    values half way between (1.5 times a power of two), or powers of
+    four."""
+    sizes = [1]
+    power = 1
+    while sizes[-1] <= largest:
+        power *= 2 if full else 4
+        between = power // 2 + power // 4
+        if full and between > sizes[-1]:
+            sizes.append(between)
+        if sizes[-1] <= largest:
+            sizes.append(power)
+    return sizes
+
+
+def plan_model(model: str, survey: Survey, workload: Workload, plan: Plan) -> List[Injection]:
+    if model == "syscall":
+        return [Injection(model, "syscall", name, k, error)
+                for name, chosen in plan.occurrences(survey.calls, NEVER_FAILING).items()
+                for error in plan.errors(name) for k in chosen]
+    if model == "alloc":
+        stride = 1 if plan.full else plan.alloc_stride
+        return [Injection(model, "alloc", "malloc", n) for n in range(1, survey.allocations + 1, stride)]
+    if model == "alloc-from":
+        every = list(range(1, survey.allocations + 1))
+        chosen = every if plan.full else spread(every, plan.alloc_from_sample)
+        return [Injection(model, "alloc-from", "malloc", n) for n in chosen]
+    if model == "alloc-size":
+        return [Injection(model, "alloc-size", "malloc", size)
+                for size in allocation_limits(survey.largest_allocation, plan.full)]
+    if model == "link-refused":
+        calls = survey.calls_link_refused
+        if not any(name in LINK_CALLS for name, _ in calls):
+            return []
+        planned = [Injection(model, "none", link_refused=True)]
+        faulted = calls if plan.full else from_lock(calls)
+        # Holding signals fails alike with links or without: the syscall
+        # model has it, the smaller sweep leaves it out here.
+        skip = NEVER_FAILING | set(LINK_CALLS) | (set() if plan.full else {"rt_sigprocmask"})
+        planned += [Injection(model, "syscall", name, k, error, link_refused=True)
+                    for name, chosen in plan.occurrences(faulted, skip).items()
+                    for error in plan.errors(name) for k in chosen]
+        # Where the backups are made: from the lock to the first rename.
+        renames = [(i, call) for i, call in enumerate(calls) if call[0] in RENAME_CALLS]
+        if renames:
+            lock = len(calls) - len(from_lock(calls))
+            last_rename = renames[-1][1]
+            window = [call for call in calls[lock:renames[0][0]]
+                      if call[0] not in skip | set(RENAME_CALLS)]
+            planned += [Injection(model, "syscall", name, k, error, link_refused=True,
+                                  also=(last_rename[0], "EIO", last_rename[1]))
+                        for name, k in window for error in plan.errors(name)]
+        return planned
+    if model == "signal":
+        commit = from_lock(survey.calls)
+        planned = [Injection(model, "signal", name, k, "SIGINT")
+                   for name, chosen in plan.occurrences(survey.calls if plan.full else commit).items()
+                   for k in chosen]
+        if plan.full:
+            planned += [Injection(model, "signal", name, k, sent)
+                        for sent in ("SIGTERM", "SIGHUP") for name, k in commit]
+        else:
+            landmarks = [call for call in commit if call[0] in LANDMARKS]
+            planned += [Injection(model, "signal", name, k, ("SIGTERM", "SIGHUP")[i % 2])
+                        for i, (name, k) in enumerate(landmarks)]
+        refused = survey.calls_link_refused
+        links = [i for i, (name, _) in enumerate(refused) if name in LINK_CALLS]
+        if links:
+            # With links refused the backups are copies: from the lock on,
+            # or from the first link to the first rename.
+            renames = [i for i, (name, _) in enumerate(refused) if name in RENAME_CALLS] or [len(refused)]
+            steps = from_lock(refused) if plan.full else refused[links[0]:renames[0]]
+            planned += [Injection(model, "signal", name, k, "SIGINT", link_refused=True)
+                        for name, chosen in plan.occurrences(steps, set(LINK_CALLS)).items()
+                        for k in chosen]
+        return planned
+    if model == "lock-wait":
+        return [Injection(model, "lock-wait", workload.lock_folder, 0, sent)
+                for sent in ("SIGINT", "SIGTERM", "SIGHUP")]
+    raise ValueError(model)
+
+
+@dataclasses.dataclass
+class Outcome:
+    runs: int = 0
+    seconds: float = 0.0
+    failures: List[Tuple[Injection, Verdict, RunResult]] = dataclasses.field(default_factory=list)
+    tolerated: int = 0
+    unreached: int = 0   # system call occurrences the run no longer made
+    effective: bool = False  # some run was refused or ended by the signal: the faults were injected
+    slowest_end: Optional[float] = None  # lock-wait: the longest time from the signal to the end
+
+
+def sweep(harness: Harness, workload: Workload, work: str, models: List[str], plan: Plan,
+          jobs: int) -> bool:
     started = time.monotonic()
     folders = [os.path.join(work, workload.name, f"run{i}") for i in range(jobs)]
     # The state every run starts from, kept for reproducing a failure by hand.
@@ -195,7 +353,7 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
     # A clean run in the prepared state: it must pass the checks itself and
     # gives the lines every run prints, which are not a failure's message.
     old_inodes = reset(workload, folders[0])
-    clean = harness.run(workload.argv, folders[0], Injection("alloc", "malloc", 0))
+    clean = harness.run(workload.argv, folders[0], Injection("clean", "none"))
     workload.clean_lines = {line.strip() for line in clean.output.splitlines()}
     verdict = check_run(workload, folders[0], clean, None, old_inodes)
     if clean.status != 0 or verdict.problems:
@@ -203,7 +361,15 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
               f"{clean.output}")
         return False
 
-    planned = injections(harness, workload, folders[0], full, alloc_stride, syscall_sample)
+    def survey_calls(link_refused: bool) -> List[Tuple[str, int]]:
+        reset(workload, folders[0])
+        return harness.list_calls(workload.argv, folders[0], link_refused)
+
+    calls = survey_calls(False)
+    calls_link_refused = survey_calls(True) if {"link-refused", "signal"} & set(models) else []
+    reset(workload, folders[0])
+    survey = Survey(calls, calls_link_refused, *harness.count_allocations(workload.argv, folders[0]))
+
     free: "queue.Queue[str]" = queue.Queue()
     for folder in folders:
         free.put(folder)
@@ -217,38 +383,75 @@ def sweep(harness: Harness, workload: Workload, work: str, full: bool, alloc_str
         finally:
             free.put(folder)
 
-    failures = []
-    tolerated = 0
-    unreached = 0  # system call occurrences the run no longer made
-    refused = set()  # the kinds of injection that made a run fail, proof that injecting works
+    outcomes: Dict[str, Outcome] = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for injection, verdict, result in pool.map(attempt, planned):
-            tolerated += verdict.tolerated_leftover
-            unreached += injection.kind == "syscall" and not result.injected_call
-            if result.status == 1:
-                refused.add(injection.kind)
-            if verdict.problems:
-                failures.append((injection, verdict, result.ending(), result.output))
+        for model in models:
+            planned = plan_model(model, survey, workload, plan)
+            if not planned:
+                continue
+            outcome = outcomes[model] = Outcome(runs=len(planned))
+            model_started = time.monotonic()
+            for injection, verdict, result in pool.map(attempt, planned):
+                outcome.tolerated += verdict.tolerated_leftover
+                outcome.unreached += injection.kind in ("syscall", "signal") and not result.injected_call
+                sent = injection.error if injection.kind in ("signal", "lock-wait") else ""
+                if result.status == 1 or (sent and result.signal == signal.Signals[sent]):
+                    outcome.effective = True
+                if result.seconds_to_end is not None:
+                    outcome.slowest_end = max(outcome.slowest_end or 0.0, result.seconds_to_end)
+                if verdict.problems:
+                    outcome.failures.append((injection, verdict, result))
+            outcome.seconds = time.monotonic() - model_started
 
-    seconds = time.monotonic() - started
-    syscalls = sum(1 for i in planned if i.kind == "syscall")
-    print(f"{workload.name}: {len(planned)} injected failures ({syscalls} system calls, "
-          f"{len(planned) - syscalls} allocations) in {seconds:.1f} s; "
-          f"{len(failures)} broke a promise; {tolerated} left a refused unlink's file (allowed); "
-          f"{unreached} not reached (the run took another way)")
-    for kind in sorted({i.kind for i in planned} - refused):
-        print(f"  no {kind} injection made a run fail: the harness does not inject")
-    for injection, verdict, ending, output in failures:
-        print(f"\n  {injection.describe()}: {ending}")
-        for problem in verdict.problems:
-            print(f"    - {problem}")
-        last = [line for line in output.splitlines() if line.strip()][-3:]
-        for line in last:
-            print(f"    | {line}")
-        print(f"    reproduce: cd \"$(mktemp -d)\" && cp -a {start}/. . &&\n"
-              f"      {injection.reproduce(workload.argv, harness.shim)}")
+    runs = sum(o.runs for o in outcomes.values())
+    broken = sum(len(o.failures) for o in outcomes.values())
+    print(f"{workload.name}: {runs} runs in {time.monotonic() - started:.1f} s; {broken} broke a promise "
+          f"({survey.allocations} allocations, the largest {survey.largest_allocation} bytes; "
+          f"{len(survey.calls)} system calls after the loader)")
+    passed = broken == 0
+    for model in models:
+        if model not in outcomes:
+            reason = "the run makes no hard link" if model == "link-refused" else "nothing to inject"
+            print(f"  {model:<13} not applicable: {reason}")
+            continue
+        outcome = outcomes[model]
+        notes = []
+        if outcome.tolerated:
+            notes.append(f"{outcome.tolerated} left a refused unlink's file (allowed)")
+        if outcome.unreached:
+            notes.append(f"{outcome.unreached} not reached (the run took another way)")
+        if model == "lock-wait" and outcome.slowest_end is not None:
+            notes.append(f"the slowest ended {outcome.slowest_end:.2f} s after its signal")
+        print(f"  {model:<13} {TITLES[model]}: {outcome.runs} runs in {outcome.seconds:.1f} s, "
+              f"{len(outcome.failures)} broke a promise" + "".join("; " + note for note in notes))
+        if not outcome.effective:
+            print(f"  {model:<13} no run was refused or ended by its signal: the harness does not inject")
+            passed = False
+    for model, outcome in outcomes.items():
+        for injection, verdict, result in outcome.failures:
+            print(f"\n  [{model}] {injection.describe()}: {result.ending()}")
+            for problem in verdict.problems:
+                print(f"    - {problem}")
+            if result.injected_call:
+                print(f"    at: {result.injected_call}")
+            last = [line for line in result.output.splitlines() if line.strip()][-3:]
+            for line in last:
+                print(f"    | {line}")
+            print(f"    reproduce: cd \"$(mktemp -d)\" && cp -a {start}/. . &&\n"
+                  f"      {injection.reproduce(workload.argv, harness.shim)}")
     sys.stdout.flush()
-    return not failures and refused == {i.kind for i in planned}
+    return passed
+
+
+def give_runs_default_signals() -> None:
+    """The signals the sweep sends reach the runs with their default action.
+    One that whoever started the sweep ignores (a shell ignores SIGINT for
+    a command it starts in the background) the sweep goes on ignoring
+    through a handler that does nothing, which a started program does not
+    inherit."""
+    for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(sent) == signal.SIG_IGN:
+            signal.signal(sent, lambda *_: None)
 
 
 def main() -> int:
@@ -263,16 +466,25 @@ def main() -> int:
                         help="without --full, every Nth allocation (3)")
     parser.add_argument("--syscall-sample", type=int, default=12,
                         help="without --full, at most N occurrences of each system call (12)")
+    parser.add_argument("--alloc-from-sample", type=int, default=16,
+                        help="without --full, how many N the alloc-from model tries (16)")
+    parser.add_argument("--models", default=",".join(MODELS),
+                        help="the fault models to run, comma-separated (all: " + ",".join(MODELS) + ")")
     parser.add_argument("--jobs", type=int, default=min(2, os.cpu_count() or 1))
     parser.add_argument("--strace", default="strace")
     parser.add_argument("programs", nargs="+",
                         choices=["glyphkiln", "glyphkiln-raw", "glyphkiln-first", "inspect-png",
                                  "inspect-bmfont", "inspect-config"])
     options = parser.parse_args()
+    models = [model for model in options.models.split(",") if model]
+    unknown = set(models) - set(MODELS)
+    if unknown:
+        parser.error(f"unknown models: {', '.join(sorted(unknown))}")
 
     if shutil.which(options.strace) is None:
         print(f"{options.strace} is missing; scripts/install-deps installs it")
         return 1
+    give_runs_default_signals()
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -281,10 +493,11 @@ def main() -> int:
         parser.error("the inspector's sweeps need --inspect")
     inspect = os.path.abspath(options.inspect) if options.inspect else ""
     programs = Programs(os.path.abspath(options.glyphkiln), inspect, os.path.join(work, "prepare"))
+    plan = Plan(options.full, options.alloc_stride, max(2, options.alloc_from_sample),
+                max(2, options.syscall_sample))
     passed = True
     for name in options.programs:
-        passed &= sweep(harness, programs.make(name), work, options.full, options.alloc_stride,
-                        max(2, options.syscall_sample), options.jobs)
+        passed &= sweep(harness, programs.make(name), work, models, plan, options.jobs)
     return 0 if passed else 1
 
 

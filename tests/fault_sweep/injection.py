@@ -1,6 +1,6 @@
-"""The fault-injection harness: runs a program once with one failure injected.
+"""The fault-injection harness: runs a program once with its faults injected.
 
-Two kinds of failure:
+The faults:
 
 - A system call: strace's tampering (`-e inject=NAME:error=ERRNO:when=K`)
   makes the Kth call of NAME fail with ERRNO without running it. strace
@@ -8,21 +8,34 @@ Two kinds of failure:
   loader's included, so the sweep only injects occurrences after the marker
   call the allocation shim makes once the loader is done: a library that
   can not be loaded is no fault of the program.
-- An allocation: the shim (alloc_shim.c, loaded with LD_PRELOAD) makes the
-  Nth allocation return NULL.
+- Hard links refused for the whole run: every link and linkat fails with
+  EPERM, as on a file system without hard links or under
+  fs.protected_hardlinks for another user's file. It comes with one other
+  fault, and may come with a rename failing too (`also`).
+- Allocations: the shim (alloc_shim.c, loaded with LD_PRELOAD) makes the
+  Nth allocation return NULL, or every allocation from the Nth on, or
+  every allocation of K bytes or more.
+- A signal: strace's `-e inject=NAME:signal=SIG:when=K` sends SIG to the
+  program as it makes the Kth call of NAME.
+- A signal while the program waits for its output folder's lock: the
+  harness holds flock on the folder, starts the program, sends the signal
+  once /proc/locks shows the program waiting, and lets the lock go only
+  LOCK_WAIT_BOUND seconds later, whether the program ended or not.
 
 The shim is loaded in every run, with no allocation to fail in the system
-call runs, so that both kinds see the same process.
+call runs, so that every kind sees the same process.
 """
 
 import collections
 import dataclasses
+import fcntl
 import os
 import re
 import signal
 import subprocess
 import tempfile
-from typing import Dict, List, Optional, Sequence
+import time
+from typing import Dict, List, Optional, Sequence, Tuple
 
 MARKER = "/fault-sweep: the program starts here"
 
@@ -92,27 +105,97 @@ def errnos_for(name: str) -> List[str]:
     return ERRNOS.get(name, ["EIO"])
 
 
+LINK_CALLS = ("link", "linkat")
+RENAME_CALLS = ("rename", "renameat", "renameat2")
+
+# The shim's variable for each kind of allocation failure.
+ALLOC_VARIABLES = {"alloc": "FAULT_SWEEP_FAIL_ALLOC", "alloc-from": "FAULT_SWEEP_FAIL_ALLOC_FROM",
+                   "alloc-size": "FAULT_SWEEP_FAIL_ALLOC_SIZE"}
+
+# How long a program that waits for its folder's lock may take to end once
+# signalled, the lock still held. It should end at once; the bound only
+# tells a run that ends from one that waits for the lock.
+LOCK_WAIT_BOUND = 5.0
+
+
 @dataclasses.dataclass(frozen=True)
 class Injection:
-    """One failure: the Kth call of a system call, or the Nth allocation."""
-    kind: str          # "syscall" or "alloc"
-    name: str          # the system call's name; "malloc" for allocations
-    occurrence: int    # K or N, counted from the program's start (1-based)
-    error: str = "ENOMEM"
+    """The faults of one run.
+
+    kind: "syscall" (the Kth call of `name` fails with `error`), "none" (no
+    fault but those below), "alloc" (the Nth allocation fails),
+    "alloc-from" (every allocation from the Nth on), "alloc-size" (every
+    allocation of `occurrence` bytes or more), "signal" (the signal `error`
+    comes at the Kth call of `name`) or "lock-wait" (the signal `error`
+    comes while the program waits for the lock on its folder `name`).
+    """
+    model: str                    # the fault model the run belongs to, for the report
+    kind: str
+    name: str = ""
+    occurrence: int = 0
+    error: str = ""
+    link_refused: bool = False    # every link and linkat fails with EPERM
+    also: Tuple[str, str, int] = ()  # a further call failing: (name, errno, occurrence)
 
     def describe(self) -> str:
         if self.kind == "alloc":
-            return f"allocation #{self.occurrence} fails (ENOMEM)"
-        return f"{self.name} call #{self.occurrence} fails with {self.error}"
+            text = f"allocation #{self.occurrence} fails (ENOMEM)"
+        elif self.kind == "alloc-from":
+            text = f"every allocation from #{self.occurrence} on fails (ENOMEM)"
+        elif self.kind == "alloc-size":
+            text = f"every allocation of {self.occurrence} bytes or more fails (ENOMEM)"
+        elif self.kind == "signal":
+            text = f"{self.error} at {self.name} call #{self.occurrence}"
+        elif self.kind == "lock-wait":
+            text = f"{self.error} while waiting for the lock on {self.name or '.'}"
+        elif self.kind == "syscall":
+            text = f"{self.name} call #{self.occurrence} fails with {self.error}"
+        else:
+            text = "a clean run"
+        if self.also:
+            name, error, occurrence = self.also
+            text += f", and {name} call #{occurrence} fails with {error}"
+        if self.link_refused:
+            text += ", hard links refused throughout (EPERM)"
+        return text
+
+    def uses_strace(self) -> bool:
+        return self.kind in ("syscall", "signal") or self.link_refused
+
+    def tampering(self) -> List[str]:
+        """strace's options that make these faults."""
+        options: List[str] = []
+        if self.link_refused:
+            options += ["-e", "inject=" + ",".join(LINK_CALLS) + ":error=EPERM"]
+        if self.kind == "syscall":
+            options += ["-e", f"inject={self.name}:error={self.error}:when={self.occurrence}"]
+        elif self.kind == "signal":
+            options += ["-e", f"inject={self.name}:signal={self.error}:when={self.occurrence}"]
+        if self.also:
+            name, error, occurrence = self.also
+            options += ["-e", f"inject={name}:error={error}:when={occurrence}"]
+        return options
+
+    def strace_options(self) -> List[str]:
+        """strace's options that make these faults and trace the calls
+        they are made at."""
+        names = [*(LINK_CALLS if self.link_refused else ()),
+                 *([self.name] if self.kind in ("syscall", "signal") else []),
+                 *([self.also[0]] if self.also else [])]
+        return ["-e", "trace=" + (",".join(dict.fromkeys(names)) or "none"), *self.tampering()]
 
     def reproduce(self, argv: Sequence[str], shim: str) -> str:
-        """A shell command that makes the same failure by hand."""
+        """A shell command that makes the same faults by hand."""
         command = " ".join(_quote(a) for a in argv)
-        if self.kind == "alloc":
-            return f"LD_PRELOAD={shim} FAULT_SWEEP_FAIL_ALLOC={self.occurrence} {command}"
-        return (f"strace -f -qq -e trace={self.name} "
-                f"-e inject={self.name}:error={self.error}:when={self.occurrence} "
-                f"-E LD_PRELOAD={shim} {command}")
+        if self.kind in ALLOC_VARIABLES:
+            return f"LD_PRELOAD={shim} {ALLOC_VARIABLES[self.kind]}={self.occurrence} {command}"
+        if self.kind == "lock-wait":
+            folder = _quote(self.name or ".")
+            # set -m: a shell without job control starts background commands with SIGINT ignored.
+            return (f"set -m; {{ flock {folder} sleep 10 & }}; sleep 0.5; LD_PRELOAD={shim} {command} & "
+                    f"sleep 0.5; kill -{self.error[3:]} $!; wait $!; echo $?")
+        options = " ".join(_quote(o) for o in self.strace_options())
+        return f"strace -f -qq {options} -E LD_PRELOAD={shim} {command}"
 
 
 @dataclasses.dataclass
@@ -121,7 +204,12 @@ class RunResult:
     signal: Optional[int]     # the signal that ended it
     timed_out: bool
     output: str               # standard output and standard error together
-    injected_call: str        # the injected call as strace printed it ("" for allocations)
+    injected_call: str        # the call that failed or got the signal, as strace printed it
+    # A signal while waiting for the lock: seconds from the signal to the
+    # end, None when the run had not ended when the lock was let go; and
+    # what kept the signal from being sent at all.
+    seconds_to_end: Optional[float] = None
+    not_sent: str = ""
 
     def ending(self) -> str:
         if self.timed_out:
@@ -132,7 +220,27 @@ class RunResult:
 
 
 def _quote(text: str) -> str:
-    return text if re.fullmatch(r"[\w./=:+-]+", text) else "'" + text.replace("'", "'\\''") + "'"
+    return text if re.fullmatch(r"[\w./=:,+-]+", text) else "'" + text.replace("'", "'\\''") + "'"
+
+
+def _call_name(line: str) -> Optional[str]:
+    """The system call a line of strace's output is about, None for the
+    lines of signals, exits and resumed calls."""
+    match = re.match(r"^(?:\d+\s+)?(\w+)\(", line)
+    return match.group(1) if match else None
+
+
+def _waits_for_lock(pid: int) -> bool:
+    """True when the process `pid` waits for a flock lock (/proc/locks
+    lists a waiter with "->")."""
+    with open("/proc/locks") as locks:
+        for line in locks:
+            fields = line.split()
+            if "->" in fields and "FLOCK" in fields:
+                after = fields[fields.index("->") + 1:]
+                if len(after) > 3 and after[3] == str(pid):
+                    return True
+    return False
 
 
 class Harness:
@@ -141,10 +249,11 @@ class Harness:
         self.strace = strace
         self.timeout = timeout
 
-    def _environment(self, fail_alloc: int = 0, count_file: str = "") -> Dict[str, str]:
+    def _environment(self, injection: Optional[Injection] = None, count_file: str = "") -> Dict[str, str]:
         env = dict(os.environ)
         env["LD_PRELOAD"] = self.shim
-        env["FAULT_SWEEP_FAIL_ALLOC"] = str(fail_alloc)
+        for kind, variable in ALLOC_VARIABLES.items():
+            env[variable] = str(injection.occurrence) if injection and injection.kind == kind else "0"
         env["FAULT_SWEEP_ALLOC_COUNT"] = count_file
         return env
 
@@ -169,55 +278,111 @@ class Harness:
     def _strace_command(self, argv: Sequence[str], trace_file: str, extra: List[str]) -> List[str]:
         # The shim travels through strace's -E so that only the program
         # loads it, not strace. -qq: no attach and exit notes.
-        return [self.strace, "-f", "-qq", "-o", trace_file, *extra,
-                "-E", f"LD_PRELOAD={self.shim}", "-E", "FAULT_SWEEP_FAIL_ALLOC=0",
+        return [self.strace, "-f", "-qq", "-o", trace_file, *extra, "-E", f"LD_PRELOAD={self.shim}",
+                *(option for variable in ALLOC_VARIABLES.values() for option in ("-E", f"{variable}=0")),
                 "--", *argv]
 
-    def list_syscalls(self, argv: Sequence[str], cwd: str) -> Dict[str, range]:
-        """Runs once under strace; for each system call name, the
-        occurrences (1-based, counted from the program's start) that come
-        after the shim's marker call, that is after the loader is done."""
+    def list_calls(self, argv: Sequence[str], cwd: str, link_refused: bool = False) -> List[Tuple[str, int]]:
+        """Runs once under strace, with hard links refused when asked; the
+        system calls made after the shim's marker call (after the loader is
+        done), in order, each with its occurrence: the how-manieth call of
+        its name since the program's start (1-based), as strace counts."""
         with tempfile.TemporaryDirectory() as scratch:
             trace = os.path.join(scratch, "trace")
             env = dict(os.environ)
             env.pop("LD_PRELOAD", None)
-            result = self._run(self._strace_command(argv, trace, []), cwd, env)
+            faults = Injection("survey", "none", link_refused=link_refused).tampering()
+            result = self._run(self._strace_command(argv, trace, faults), cwd, env)
             if result.status != 0:
                 raise RuntimeError(f"the clean run under strace failed ({result.ending()}):\n"
                                    f"{result.output}")
             with open(trace, encoding="latin-1") as lines:
-                calls = [(m.group(1), MARKER in line) for m, line in
-                         ((re.match(r"^(?:\d+\s+)?(\w+)\(", line), line) for line in lines) if m]
+                calls = [(name, MARKER in line) for name, line in
+                         ((_call_name(line), line) for line in lines) if name]
         markers = [index for index, (_, is_marker) in enumerate(calls) if is_marker]
         if not markers:
             raise RuntimeError("the marker call of the allocation shim is not in the trace")
-        # Occurrences up to the marker, the marker included, are the loader's and the shim's.
-        before = collections.Counter(name for name, _ in calls[:markers[0] + 1])
-        totals = collections.Counter(name for name, _ in calls)
-        return {name: range(before[name] + 1, totals[name] + 1)
-                for name in sorted(totals) if totals[name] > before[name]}
+        seen: Dict[str, int] = collections.Counter()
+        ordered = []
+        for index, (name, _) in enumerate(calls):
+            seen[name] += 1
+            # Calls up to the marker, the marker included, are the loader's and the shim's.
+            if index > markers[0]:
+                ordered.append((name, seen[name]))
+        return ordered
 
-    def count_allocations(self, argv: Sequence[str], cwd: str) -> int:
+    def count_allocations(self, argv: Sequence[str], cwd: str) -> Tuple[int, int]:
+        """The number of allocations a clean run makes and the size of its
+        largest."""
         with tempfile.TemporaryDirectory() as scratch:
             count_file = os.path.join(scratch, "count")
-            result = self._run(list(argv), cwd, self._environment(0, count_file))
+            result = self._run(list(argv), cwd, self._environment(None, count_file))
             if result.status != 0:
                 raise RuntimeError(f"the clean run with the shim failed ({result.ending()}):\n"
                                    f"{result.output}")
             with open(count_file) as count:
-                return int(count.read())
+                allocations, largest = count.read().split()
+                return int(allocations), int(largest)
 
     def run(self, argv: Sequence[str], cwd: str, injection: Injection) -> RunResult:
-        if injection.kind == "alloc":
-            return self._run(list(argv), cwd, self._environment(injection.occurrence))
+        if injection.kind == "lock-wait":
+            return self._run_waiting_for_lock(argv, cwd, injection)
+        if not injection.uses_strace():
+            return self._run(list(argv), cwd, self._environment(injection))
         with tempfile.TemporaryDirectory() as scratch:
             trace = os.path.join(scratch, "trace")
-            spec = f"{injection.name}:error={injection.error}:when={injection.occurrence}"
             env = dict(os.environ)
             env.pop("LD_PRELOAD", None)
-            result = self._run(self._strace_command(
-                argv, trace, ["-e", f"trace={injection.name}", "-e", f"inject={spec}"]), cwd, env)
+            result = self._run(self._strace_command(argv, trace, injection.strace_options()), cwd, env)
             with open(trace, encoding="latin-1") as lines:
-                injected = [line.rstrip("\n") for line in lines if "(INJECTED)" in line]
-            result.injected_call = injected[0] if injected else ""
+                traced = [line.rstrip("\n") for line in lines if _call_name(line) == injection.name]
+            if injection.kind == "signal":
+                # The call at which the signal was sent (it may be delivered later, when held).
+                result.injected_call = traced[injection.occurrence - 1] \
+                    if len(traced) >= injection.occurrence else ""
+            else:
+                injected = [line for line in traced if "(INJECTED)" in line]
+                result.injected_call = injected[0] if injected else ""
             return result
+
+    def _run_waiting_for_lock(self, argv: Sequence[str], cwd: str, injection: Injection) -> RunResult:
+        folder = os.open(os.path.join(cwd, injection.name), os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            fcntl.flock(folder, fcntl.LOCK_EX)
+            with tempfile.TemporaryFile() as output:
+                process = subprocess.Popen(list(argv), cwd=cwd, env=self._environment(),
+                                           stdin=subprocess.DEVNULL, stdout=output,
+                                           stderr=subprocess.STDOUT, start_new_session=True)
+                not_sent = ""
+                seconds: Optional[float] = None
+                deadline = time.monotonic() + self.timeout
+                while not _waits_for_lock(process.pid):
+                    if process.poll() is not None:
+                        not_sent = "the run ended before it waited for the lock"
+                        break
+                    if time.monotonic() > deadline:
+                        not_sent = f"the run did not wait for the lock within {self.timeout:.0f} s"
+                        break
+                    time.sleep(0.002)
+                if not not_sent:
+                    sent = time.monotonic()
+                    os.kill(process.pid, signal.Signals[injection.error])
+                    try:
+                        process.wait(timeout=LOCK_WAIT_BOUND)
+                        seconds = time.monotonic() - sent
+                    except subprocess.TimeoutExpired:
+                        pass
+                fcntl.flock(folder, fcntl.LOCK_UN)
+                timed_out = False
+                try:
+                    code = process.wait(timeout=self.timeout)
+                except subprocess.TimeoutExpired:
+                    timed_out = True
+                    os.killpg(process.pid, signal.SIGKILL)
+                    code = process.wait()
+                output.seek(0)
+                text = output.read().decode("latin-1")
+        finally:
+            os.close(folder)
+        ending = (None, -code) if code < 0 else (code, None)
+        return RunResult(ending[0], ending[1], timed_out, text, "", seconds, not_sent)

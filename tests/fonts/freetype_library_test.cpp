@@ -20,11 +20,14 @@
 
 namespace {
 
+// These tests never run out of memory.
+void nothingToReport() {}
+
 class Library : public testing::Test {
 protected:
     void SetUp() override {
         try {
-            library = std::make_unique<FreeTypeLibrary>(1, true, console);
+            library = std::make_unique<FreeTypeLibrary>(1, true, console, nothingToReport);
         } catch (const std::runtime_error& error) {
             GTEST_SKIP() << error.what() << ": run this test in a process of its own (ctest)";
         }
@@ -195,7 +198,7 @@ TEST(LibraryColours, createAtlasHighlightsSetNamesAndTheWriters) {
     console::Console terminal(text, true);
     std::unique_ptr<FreeTypeLibrary> library;
     try {
-        library = std::make_unique<FreeTypeLibrary>(1, true, terminal);
+        library = std::make_unique<FreeTypeLibrary>(1, true, terminal, nothingToReport);
     } catch (const std::runtime_error& error) {
         GTEST_SKIP() << error.what() << ": run this test in a process of its own (ctest)";
     }
@@ -217,20 +220,20 @@ TEST(LibraryLifetime, secondConstructionFailsBeforeAndAfterTheFirstEnds) {
     console::Console console(text, false);
     std::unique_ptr<FreeTypeLibrary> first;
     try {
-        first = std::make_unique<FreeTypeLibrary>(0, false, console);
+        first = std::make_unique<FreeTypeLibrary>(0, false, console, nothingToReport);
     } catch (const std::runtime_error& error) {
         GTEST_SKIP() << error.what() << ": run this test in a process of its own (ctest)";
     }
     const char* message = "FreeTypeLibrary can only be constructed once";
     try {
-        FreeTypeLibrary second(0, false, console);
+        FreeTypeLibrary second(0, false, console, nothingToReport);
         FAIL() << "second construction succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), message);
     }
     first.reset();
     try {
-        FreeTypeLibrary third(0, false, console);
+        FreeTypeLibrary third(0, false, console, nothingToReport);
         FAIL() << "construction after the first ended succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), message);
@@ -279,7 +282,7 @@ TEST(FaceReuse, EverySizeRendersAsFromAFaceOfItsOwn) {
     };
     std::ostringstream text;
     console::Console quiet(text, false);
-    FreeTypeLibrary library(1, true, quiet);
+    FreeTypeLibrary library(1, true, quiet, nothingToReport);
     for (const Request& r : requests) library.loadFontCharacters(r.path, r.size, r.characters);
 
     const fixtures::Library reference = fixtures::openLibrary();

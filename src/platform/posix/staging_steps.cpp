@@ -31,7 +31,11 @@ Creation createNew(const std::string& path, OpenFile& file) {
 bool takePermissionsOf(OpenFile file, const std::string& target) {
     struct stat status {};
     mode_t permissions = 0;
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    const bool found = ::stat(target.c_str(), &status) == 0;
+    // A target that is there but can not be looked at (an I/O error, say):
+    // its bits are unknown, and a guess would change them.
+    if (!found && errno != ENOENT && errno != ENOTDIR) return false;
+    if (found && S_ISREG(status.st_mode)) {
         permissions = status.st_mode & 0777;
     } else {
         // The umask can only be read by setting it: threads of this process

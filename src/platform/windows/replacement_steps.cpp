@@ -58,7 +58,11 @@ std::shared_ptr<void> lockCommitsInto(const std::string& directory) {
 
 std::string folderOf(const std::string& path) { return directoryOf(path); }
 
-bool exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
 
 // A hard link where the file system has them, a copy otherwise. The copy
 // keeps the attributes, and is written past the system's cache
