@@ -35,10 +35,10 @@
 // saving a new file reads by setting it and putting it back, under a lock
 // that only the library's own calls respect.)
 //
-// The costs below were measured on one core of a 2.6 GHz machine with the
-// benchmark workloads (bench/README.md): "typical" is 4 fonts at 3 sizes,
-// 1,140 glyphs in a 512x512 atlas; "large" 255 sets, 24,225 glyphs in a
-// 4096x2823 atlas.
+// The costs below were measured on a 2.6 GHz machine with the benchmark
+// workloads (make bench, bench/README.md): "typical" is 4 fonts at 3 sizes,
+// 1,140 glyphs in a 512x568 atlas; "large" 255 sets, 24,225 glyphs in a
+// 4096x2823 atlas. A whole glyphkiln run takes 13 and 185 ms on them.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +93,7 @@ struct FontRequest {
 // feed ("Missing quote on line 4", "Invalid <configFile> format on line 4",
 // "zor::Utility::convertToUnsigned Bad conversion of [15px] to unsigned").
 // Text naming no font gives no requests.
-// Cost: reads the text once; about 1 microsecond a line.
+// Cost: reads the text once; about 0.2 microseconds a line of 60 bytes.
 // Throws Error, OutOfMemory.
 std::vector<FontRequest> parseConfiguration(const std::string& text);
 
@@ -101,7 +101,7 @@ std::vector<FontRequest> parseConfiguration(const std::string& text);
 // ("File [fonts.txt] zor::TextFileReader::TextFileReader can not open file
 // for reading"); a file naming no font is refused as glyphkiln refuses it
 // ("Invalid data inside fonts.txt. No font information found.").
-// Cost: reads the file once, up to 256 MiB.
+// Cost: the file opened and read once (at most 256 MiB), then as above.
 // Throws Error, OutOfMemory.
 std::vector<FontRequest> loadConfiguration(const std::string& path);
 
@@ -114,8 +114,11 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // more than 255 sets, names longer than 127 bytes, 256 glyphs in a set, a
 // rectangle reaching past 65535; saveAtlas refuses those.
 // Cost: reads every font file whole (one at a time) and renders every
-// glyph with FreeType; about 10 ms for "typical" and 150 ms for "large".
-// Memory: the glyph bitmaps plus the image, about twice the image.
+// glyph with FreeType, most of the time; 7 ms for "typical" and 160 ms for
+// "large", 55% and 85% of glyphkiln's whole run. Memory: the glyph bitmaps,
+// the image, and the font file being read; at its peak the same as
+// glyphkiln's run: 7 MiB for "typical", 32 MiB for "large" (an 11.5 MB
+// image).
 // Throws Error with glyphkiln's message for a font that can not be read or
 // rendered ("FT_New_Face failed for PATH, size 12", "FT_Set_Pixel_Sizes
 // failed for ...", "FT_Load_Char failed for ...", a font and size asked
@@ -142,9 +145,10 @@ Atlas buildAtlas(const std::vector<FontRequest>& requests, std::uint32_t padding
 // their targets before either replaces anything, so a failure leaves both
 // old files as they were and no temporary file behind. (While the files are
 // renamed, the calling thread's signals wait.)
-// Cost: the encoding and the two files written and flushed to disk; about
-// 15 ms for "typical", 100 ms for "large", mostly the disk. Memory: the
-// image once more, and the descriptor.
+// Cost: the two files encoded, written and flushed to disk: 2 ms for
+// "typical" and 23 ms for "large" (1 and 12 ms of CPU), the rest waiting
+// for the disk. Memory: the image file once more (+11 MiB for "large"),
+// and the descriptor.
 // Throws Error with glyphkiln's message for each of its checks, in its
 // order: the atlas size, the image file name longer than 127 bytes
 // (Container), more than 255 sets, a set name longer than 127 bytes, more
