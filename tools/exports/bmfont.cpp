@@ -1,11 +1,11 @@
-#include "bmfont.hpp"
+#include "exports/bmfont.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "atlas_padding.hpp"
-#include "png_file.hpp"
+#include "exports/atlas_padding.hpp"
+#include "files/png_file.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string stem(const std::string& path) {
 
 }  // namespace
 
-LineMetrics lineMetrics(const glyphkiln::GlyphSet& set) {
+BmfontMetrics glyphMetrics(const glyphkiln::GlyphSet& set) {
     std::int64_t ascent = 0, descent = 0;
     for (const glyphkiln::Glyph& g : set.glyphs) {
         if (!g.hasPixels()) continue;
@@ -48,9 +48,10 @@ void bmfontPageRow(const glyphkiln::Image& image, std::uint32_t y, std::uint8_t*
 }
 
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding, const FontFacts* facts) {
-    LineMetrics metrics = lineMetrics(set);
-    if (facts != nullptr) metrics = {facts->metrics.ascender, facts->metrics.lineHeight};
+                       const std::string& pageFile, std::uint32_t padding) {
+    const glyphkiln::FontFacts& facts = set.facts;
+    const BmfontMetrics metrics =
+        facts.known ? BmfontMetrics{facts.metrics.ascender, facts.metrics.lineHeight} : glyphMetrics(set);
     const unsigned size = trailingSize(set.name);
     std::string out;
     out += "info face=\"" + quotable(set.name) + "\" size=" +
@@ -71,9 +72,9 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
                std::to_string(metrics.base - g.top) + " xadvance=" + std::to_string(g.advance) +
                " page=0 chnl=15\n";
     }
-    if (facts != nullptr) {
-        out += "kernings count=" + std::to_string(facts->kerning.size()) + "\n";
-        for (const KerningPair& pair : facts->kerning) {
+    if (facts.known) {
+        out += "kernings count=" + std::to_string(facts.kerning.size()) + "\n";
+        for (const glyphkiln::KerningPair& pair : facts.kerning) {
             out += "kerning first=" + std::to_string(pair.first) + " second=" + std::to_string(pair.second) +
                    " amount=" + std::to_string(pair.amount) + "\n";
         }
@@ -99,8 +100,7 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
     return names;
 }
 
-void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
-               const std::vector<FontFacts>* facts) {
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs) {
     namespace fs = std::filesystem;
     outputs.addFolder(directory);
     const std::string page = stem(atlas.imageFile) + ".png";
@@ -115,6 +115,6 @@ void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunO
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         outputs.add((fs::path(directory) / names[s]).string(),
-                    bmfontText(atlas.sets[s], atlas.image, page, padding, facts != nullptr ? &(*facts)[s] : nullptr));
+                    bmfontText(atlas.sets[s], atlas.image, page, padding));
     }
 }

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
-#include "run_outputs.hpp"
+#include "files/run_outputs.hpp"
 
-// A set's vertical metrics, from its glyphs with pixels: base is the
-// highest top, lineHeight adds the deepest reach below the baseline.
-struct LineMetrics {
+// A set's vertical metrics without its font's, from its glyphs with
+// pixels: base is the highest top, lineHeight adds the deepest reach below
+// the baseline.
+struct BmfontMetrics {
     std::int64_t base = 0;
     std::int64_t lineHeight = 0;
 };
-LineMetrics lineMetrics(const glyphkiln::GlyphSet& set);
+BmfontMetrics glyphMetrics(const glyphkiln::GlyphSet& set);
 
 // Row `y` of the page as engines draw it, into `rgba` (4 x width bytes):
 // white everywhere (RGB 255), the atlas coverage as alpha. A grey page
@@ -31,13 +31,12 @@ void bmfontPageRow(const glyphkiln::Image& image, std::uint32_t y, std::uint8_t*
 
 // The .fnt text of one set whose page is `pageFile` (made of bmfontPageRow),
 // in an atlas made with `padding` pixels right of and below each glyph.
-// With `facts` lineHeight and base are the font's line height and
-// ascender, and the kerning pairs follow the characters:
+// With the set's facts known, lineHeight and base are the font's line
+// height and ascender, and the kerning pairs follow the characters:
 //   kernings count=2
 //   kerning first=65 second=86 amount=-2
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding,
-                       const FontFacts* facts = nullptr);
+                       const std::string& pageFile, std::uint32_t padding);
 
 // File names for the sets' .fnt files: the set name with every byte other
 // than letters, digits, '-', '_' and '.' made '_', numbered when two match.
@@ -45,7 +44,5 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
 
 // Adds DIR/<image name>.png (bmfontPageRow) and one .fnt per set in
 // `directory` (made when missing), with the padding the atlas was made with
-// (atlasPadding) as spacing, and with `facts` (one per set, from --config)
-// their metrics and kerning, to the run's outputs: the page first.
-void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
-               const std::vector<FontFacts>* facts = nullptr);
+// (atlasPadding) as spacing, to the run's outputs: the page first.
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs);

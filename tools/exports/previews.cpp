@@ -1,8 +1,10 @@
-#include "previews.hpp"
+#include "exports/previews.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#include "glyphkiln/text_layout.hpp"
 
 void setColour(std::size_t index, std::uint8_t rgb[3]) {
     // Hues a golden angle apart never repeat and stay far from their
@@ -49,72 +51,16 @@ std::vector<std::uint8_t> boxesImage(const glyphkiln::Atlas& atlas) {
     return rgb;
 }
 
-std::int32_t kerningBetween(const std::vector<KerningPair>& pairs, std::uint8_t first, std::uint8_t second) {
-    const auto found = std::lower_bound(pairs.begin(), pairs.end(), KerningPair{first, second, 0},
-                                        [](const KerningPair& a, const KerningPair& b) {
-                                            return a.first != b.first ? a.first < b.first : a.second < b.second;
-                                        });
-    return found != pairs.end() && found->first == first && found->second == second ? found->amount : 0;
-}
-
-namespace {
-
-// One glyph of the laid-out text: where its pen origin is, in pixels from
-// pen position 0 on line 0's baseline (rows downwards).
-struct Placed {
-    const glyphkiln::Glyph* glyph;
-    std::int64_t penX, baselineY;
-};
-
-}  // namespace
-
-RenderedText renderText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& atlas,
-                        const std::string& text, const FontFacts* facts) {
-    // Without facts: one line, no kerning, and the baseline alone bounds it.
-    const FaceLineMetrics metrics = facts ? facts->metrics : FaceLineMetrics{};
-    std::vector<Placed> placed;
-    std::int64_t pen = 0, line = 0, maxPen = 0;
-    const glyphkiln::Glyph* previous = nullptr;
-    for (char c : text) {
-        const auto character = static_cast<std::uint8_t>(c);
-        if (facts != nullptr && c == '\n') {
-            if (previous != nullptr) pen += previous->advance;
-            maxPen = std::max(maxPen, pen);
-            pen = 0, previous = nullptr, ++line;
-            continue;
-        }
-        const glyphkiln::Glyph* glyph = set.find(character);
-        if (glyph == nullptr) {
-            throw std::runtime_error("the set " + set.name + " has no glyph for [ " + std::string(1, c) + " ]");
-        }
-        if (previous != nullptr) {
-            pen += previous->advance;
-            if (facts != nullptr) pen += kerningBetween(facts->kerning, previous->character, character);
-        }
-        placed.push_back({glyph, pen, line * metrics.lineHeight});
-        previous = glyph;
+RenderedText renderText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& atlas, const std::string& text) {
+    const glyphkiln::TextLayout layout = glyphkiln::layoutText(set, text, glyphkiln::TextEncoding::Latin1);
+    if (!layout.missing.empty()) {
+        const auto first = static_cast<char>(layout.missing.front());  // a Latin-1 byte
+        throw std::runtime_error("the set " + set.name + " has no glyph for [ " + std::string(1, first) + " ]");
     }
-    if (previous != nullptr) pen += previous->advance;
-    maxPen = std::max(maxPen, pen);
-
-    // Extent around pen position 0 and line 0's baseline.
-    std::int64_t minX = 0, maxX = maxPen;
-    std::int64_t minY = -std::int64_t{metrics.ascender}, maxY = line * metrics.lineHeight - metrics.descender;
-    for (const Placed& p : placed) {
-        const glyphkiln::Glyph* g = p.glyph;
-        if (!g->hasPixels()) continue;
-        minX = std::min(minX, p.penX + g->left);
-        maxX = std::max(maxX, p.penX + g->left + g->width);
-        minY = std::min(minY, p.baselineY - g->top);
-        maxY = std::max(maxY, p.baselineY - g->top + g->height);
-    }
-    // Degenerate metrics (a descender above the ascender) still give no
-    // negative size.
-    maxY = std::max(maxY, minY);
 
     // A long text of wide glyphs could ask for gigabytes; no line needs that.
     constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
-    const std::int64_t width = maxX - minX, height = maxY - minY;
+    const std::int64_t width = layout.width, height = layout.height;
     if (height != 0 && width > kMaxPixels / height) {  // width * height, without overflow
         throw std::runtime_error("the rendered text would be " + std::to_string(width) + "x" +
                                  std::to_string(height) + " pixels, more than " +
@@ -122,22 +68,16 @@ RenderedText renderText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& 
     }
 
     RenderedText out;
-    out.originX = -minX;
-    out.baseline = -minY;
+    out.originX = layout.originX;
+    out.baseline = layout.baseline;
     out.image.width = static_cast<std::uint32_t>(width);
     out.image.height = static_cast<std::uint32_t>(height);
     out.image.pixels.assign(std::size_t{out.image.width} * out.image.height, 0);
-    for (const Placed& p : placed) {
-        const glyphkiln::Glyph* g = p.glyph;
-        if (!g->hasPixels()) continue;
-        const std::int64_t column = out.originX + p.penX + g->left;
-        const std::int64_t row = out.baseline + p.baselineY - g->top;
-        for (std::uint32_t r = 0; r < g->height; ++r) {
-            for (std::uint32_t c = 0; c < g->width; ++c) {
-                std::uint8_t& target = out.image.pixels[static_cast<std::size_t>(
-                    (row + r) * out.image.width + column + c)];
-                target = std::max(target, atlas.at(g->x + c, g->y + r));
-            }
+    for (const glyphkiln::PlacedGlyph& g : layout.glyphs) {
+        for (std::uint32_t r = 0; r < g.height; ++r) {
+            const std::uint8_t* from = &atlas.pixels[std::size_t{g.atlasY + r} * atlas.width + g.atlasX];
+            std::uint8_t* to = &out.image.pixels[(std::size_t(g.y) + r) * out.image.width + std::size_t(g.x)];
+            for (std::uint32_t c = 0; c < g.width; ++c) to[c] = std::max(to[c], from[c]);
         }
     }
     return out;

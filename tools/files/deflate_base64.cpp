@@ -1,4 +1,4 @@
-#include "deflate_base64.hpp"
+#include "files/deflate_base64.hpp"
 
 #include <zlib.h>
 

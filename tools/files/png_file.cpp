@@ -1,4 +1,4 @@
-#include "png_file.hpp"
+#include "files/png_file.hpp"
 
 #include <png.h>
 #include <zlib.h>
