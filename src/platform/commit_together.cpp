@@ -1,6 +1,8 @@
 // Putting staged files in place as one step, over the platform's steps.
+#include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/replacement_steps.hpp"
@@ -113,11 +115,15 @@ void commitTogether(const std::vector<StagedFile*>& files) {
     // The renames stored on disk too, before the run reports success. Only
     // that: the files are in place, so running out of memory for a folder's
     // name skips the flush rather than failing a finished commit.
-    for (const Replacement& replacement : replacements.list) {
-        try {
-            steps::flushFolder(steps::folderOf(replacement.file->targetName()));
-        } catch (const std::bad_alloc&) {
+    try {
+        std::vector<std::string> flushed;  // each folder once: an export puts hundreds of files into one
+        for (const Replacement& replacement : replacements.list) {
+            std::string folder = steps::folderOf(replacement.file->targetName());
+            if (std::find(flushed.begin(), flushed.end(), folder) != flushed.end()) continue;
+            steps::flushFolder(folder);
+            flushed.push_back(std::move(folder));
         }
+    } catch (const std::bad_alloc&) {
     }
 }
 

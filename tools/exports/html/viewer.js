@@ -37,7 +37,7 @@
   const glyphs = [];  // every glyph of every set, in table order
   const sets = data.sets.map(function (s, index) {
     const set = { index: index, name: s.name, glyphs: [], byCode: new Array(256).fill(null),
-                  colour: setColour(index), facts: null, maxTop: 1, typicalAdvance: 1 };
+                  colour: setColour(index), facts: null, maxTop: 1, inkAbove: 0, inkBelow: 0 };
     const g = s.glyphs;
     for (let i = 0; i + 7 < g.length; i += 8) {
       const glyph = { set: set, order: glyphs.length, code: g[i], x: g[i + 1], y: g[i + 2], w: g[i + 3],
@@ -46,17 +46,19 @@
       set.glyphs.push(glyph);
       glyphs.push(glyph);
       if (set.byCode[glyph.code] === null) set.byCode[glyph.code] = glyph;
-      if (glyph.inked) set.maxTop = Math.max(set.maxTop, glyph.top);
+      if (glyph.inked) {
+        set.maxTop = Math.max(set.maxTop, glyph.top);
+        set.inkAbove = Math.max(set.inkAbove, glyph.top);
+        set.inkBelow = Math.max(set.inkBelow, glyph.h - glyph.top);
+      }
     }
-    const advances = set.glyphs.map((x) => x.advance).sort((a, b) => a - b);
-    if (advances.length) set.typicalAdvance = Math.max(3, advances[advances.length >> 1]);
     if (s.facts) {
-      // first code -> (second code -> amount)
+      // first code -> (second code -> amount); the first of two equal pairs counts
       const kerning = new Map();
       for (let i = 0; i + 2 < s.facts.kerning.length; i += 3) {
-        const first = s.facts.kerning[i];
+        const first = s.facts.kerning[i], second = s.facts.kerning[i + 1];
         if (!kerning.has(first)) kerning.set(first, new Map());
-        kerning.get(first).set(s.facts.kerning[i + 1], s.facts.kerning[i + 2]);
+        if (!kerning.get(first).has(second)) kerning.get(first).set(second, s.facts.kerning[i + 2]);
       }
       set.facts = { ascender: s.facts.metrics[0], descender: s.facts.metrics[1],
                     lineHeight: s.facts.metrics[2], kerning: kerning, missing: s.facts.missing };
@@ -106,7 +108,7 @@
   // A character as it can be read: controls and blanks by their code.
   function shownCharacter(code) {
     if (code < 0x20 || (code >= 0x7f && code <= 0xa0) || code === 0xad) return "U+" + hex(code, 4);
-    return String.fromCharCode(code);
+    return String.fromCodePoint(code);
   }
 
   // The glyph's line exactly as the glyph text file writes it (without
@@ -584,47 +586,54 @@
     return el.sample.value.split("\\n").join("\n");
   }
 
-  // Lays the text out as the inspector's --render does: each glyph's
-  // bitmap at the pen plus its left bearing, `top` rows above the
-  // baseline, the pen moving by the advance; with the font's facts also
-  // kerning between neighbours and lines `lineHeight` rows apart.
-  // Characters the set lacks take a marked box instead of a bitmap.
+  // Lays the text out by the rules of glyphkiln::layoutText
+  // (include/glyphkiln/text_layout.hpp), which --render draws: on each line
+  // of the text the pen starts at 0; a glyph's bitmap goes at the pen plus
+  // its left bearing, `top` rows above the baseline; between two characters
+  // the pen moves by the first's advance plus their kerning; each "\n"
+  // starts a line one line height lower. The line metrics are the font's
+  // with --config; without, the ascender and descender count as 0 and the
+  // line height is the set's ink height. The box spans every bitmap, the
+  // pen's way along each line, line 0's ascender and the last line's
+  // descender. A character the set lacks (every one beyond Latin-1) is
+  // left out, its neighbours kerned as neighbours; it is listed with the
+  // place it was left out at.
   function layOut(set, text) {
-    const facts = withFacts ? set.facts : null;
-    const lines = facts ? text.split("\n") : [text];
+    const facts = set.facts;
+    const ascender = facts ? facts.ascender : 0, descender = facts ? facts.descender : 0;
+    const lineHeight = facts ? facts.lineHeight : set.inkAbove + set.inkBelow;
     const placed = [], missing = [];
-    let minX = 0, maxX = 0, minY = 0, maxY = 0;
-    if (facts) minY = -facts.ascender, maxY = (lines.length - 1) * facts.lineHeight - facts.descender;
-    const ink = function (x0, y0, x1, y1) {
-      minX = Math.min(minX, x0), maxX = Math.max(maxX, x1);
-      minY = Math.min(minY, y0), maxY = Math.max(maxY, y1);
-    };
-    lines.forEach(function (line, lineIndex) {
-      const baseline = facts ? lineIndex * facts.lineHeight : 0;
-      let pen = 0;
-      for (let i = 0; i < line.length; ++i) {
-        const code = line.charCodeAt(i);
-        const g = code < 256 ? set.byCode[code] : null;
-        if (g) {
-          if (g.inked) {
-            placed.push({ g: g, x: pen + g.left, y: baseline - g.top });
-            ink(pen + g.left, baseline - g.top, pen + g.left + g.w, baseline - g.top + g.h);
-          }
-          pen += g.advance;
-          if (facts && i + 1 < line.length) pen += kerningBetween(set, code, line.charCodeAt(i + 1));
-        } else {
-          const height = facts ? Math.max(1, facts.ascender) : set.maxTop;
-          const width = set.typicalAdvance;
-          missing.push({ code: code, x: pen, y: baseline - height, w: width, h: height });
-          ink(pen, baseline - height, pen + width, baseline);
-          pen += width;
-        }
-      }
+    let pen = 0, baseline = 0, previous = null;
+    let minX = 0, maxX = 0, minY = -ascender, maxY = -Infinity;
+    const endLine = function () {
+      if (previous) pen += previous.advance;
       maxX = Math.max(maxX, pen);
-    });
+    };
+    for (const character of text) {
+      const code = character.codePointAt(0);
+      if (code === 10) {
+        endLine();
+        pen = 0, previous = null, baseline += lineHeight;
+        continue;
+      }
+      const g = code < 256 ? set.byCode[code] : null;
+      if (!g) {
+        missing.push({ code: code, x: previous ? pen + previous.advance : pen, baseline: baseline });
+        continue;
+      }
+      if (previous) pen += previous.advance + kerningBetween(set, previous.code, g.code);
+      previous = g;
+      if (!g.inked) continue;
+      const x = pen + g.left, y = baseline - g.top;
+      placed.push({ g: g, x: x, y: y });
+      minX = Math.min(minX, x), maxX = Math.max(maxX, x + g.w);
+      minY = Math.min(minY, y), maxY = Math.max(maxY, y + g.h);
+    }
+    endLine();
     // Metrics with the descender above the ascender still give no negative size.
-    maxY = Math.max(maxY, minY);
-    return { placed: placed, missing: missing, left: minX, top: minY, width: maxX - minX, height: maxY - minY };
+    maxY = Math.max(maxY, baseline - descender, minY);
+    return { placed: placed, missing: missing, markHeight: Math.max(1, facts ? ascender : set.maxTop),
+             left: minX, top: minY, width: maxX - minX, height: maxY - minY };
   }
 
   function drawSample() {
@@ -666,18 +675,21 @@
     for (let i = 0; i < grey.length; ++i) rgba[i] = 0xff000000 | (grey[i] * 0x010101);
     ctx.putImageData(image, 0, 0);
     if (layout.missing.length) {
-      ctx.strokeStyle = "#ff3030";
-      ctx.lineWidth = 1;
+      // A red line, one pixel wide, where each was left out: from the
+      // ascender (or the set's highest top) down to the baseline.
+      ctx.fillStyle = "#ff3030";
       for (const m of layout.missing) {
-        ctx.strokeRect(m.x - layout.left + 0.5, m.y - layout.top + 0.5, Math.max(1, m.w - 1), Math.max(1, m.h - 1));
+        const x = Math.max(0, Math.min(layout.width - 1, m.x - layout.left));
+        const bottom = Math.min(layout.height, m.baseline - layout.top);
+        const top = Math.max(0, bottom - layout.markHeight);
+        if (bottom > top) ctx.fillRect(x, top, 1, bottom - top);
       }
       const names = [];
       for (const m of layout.missing) {
-        const name = m.code === 10 ? "line break" : shownCharacter(m.code) + " (U+" + hex(m.code, 4) + ")";
+        const name = shownCharacter(m.code) + " (U+" + hex(m.code, 4) + ")";
         if (!names.includes(name)) names.push(name);
       }
-      el.note.textContent = "Not in this set, marked in red: " + names.join(", ") +
-        (names.includes("line break") ? "\nSeveral lines need a page made with --config." : "");
+      el.note.textContent = "Not in this set, left out where the red lines are: " + names.join(", ");
       el.note.classList.add("missing");
     }
     // Show small samples larger, every image pixel still one canvas pixel.
@@ -720,7 +732,7 @@
   let atlasPixels = new Uint8Array(0);
   // The image inflates while the lists are built.
   const pixelsReady = decodePixels();
-  el.sample.placeholder = withFacts ? "Type a sample; \\n starts a new line" : "Type a sample line";
+  el.sample.placeholder = "Type a sample; \\n starts a new line";
   buildSetList();
   zoom = 0;
   setZoom(1);

@@ -1,4 +1,4 @@
-#include "run_outputs.hpp"
+#include "files/run_outputs.hpp"
 
 #include <filesystem>
 #include <map>

@@ -1,21 +1,20 @@
 // The atlas as one self-contained HTML page: the image and the glyph table
-// embedded as data, the viewer's own style and script inline (tools/html/),
+// embedded as data, the viewer's own style and script inline (exports/html/),
 // nothing fetched, and a Content-Security-Policy that allows only them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 
 // The whole page. Names and characters from the atlas go in as JSON data
 // whose strings hold one code point per byte (U+0000..U+00FF), escaped so
 // that no byte can end the data block; the page shows them as text only.
-// With `facts` (one per set, from --config) the page also shows each set's
+// A set whose facts are known carries them too: the page then shows its
 // line metrics, missing characters and kerning, and lays samples out with
-// them as renderText does.
-std::string htmlViewerPage(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts = nullptr);
+// them, as glyphkiln::layoutText does.
+std::string htmlViewerPage(const glyphkiln::Atlas& atlas);
 
 // `bytes` as a JSON string literal holding code point b for every byte b,
 // in ASCII only: quotes, backslashes, '<', '>', '&', controls and bytes

@@ -1,11 +1,11 @@
-#include "html_viewer.hpp"
+#include "exports/html_viewer.hpp"
 
 #include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
 
-#include "atlas_padding.hpp"
-#include "deflate_base64.hpp"
+#include "exports/atlas_padding.hpp"
+#include "files/deflate_base64.hpp"
 #include "viewer_page.hpp"
 
 namespace {
@@ -29,19 +29,19 @@ void appendNumbers(std::string& out, std::initializer_list<long> values, bool& f
     }
 }
 
-void appendFacts(std::string& out, const FontFacts& facts) {
-    const FaceLineMetrics& m = facts.metrics;
+void appendFacts(std::string& out, const glyphkiln::FontFacts& facts) {
+    const glyphkiln::LineMetrics& m = facts.metrics;
     out += ",\"facts\":{\"metrics\":[" + std::to_string(m.ascender) + "," + std::to_string(m.descender) + "," +
            std::to_string(m.lineHeight) + "],\"kerning\":[";
     bool first = true;
-    for (const KerningPair& pair : facts.kerning) appendNumbers(out, {pair.first, pair.second, pair.amount}, first);
+    for (const glyphkiln::KerningPair& pair : facts.kerning) appendNumbers(out, {pair.first, pair.second, pair.amount}, first);
     out += "],\"missing\":[";
     first = true;
     for (std::uint8_t c : facts.missing) appendNumbers(out, {c}, first);
     out += "]}";
 }
 
-void appendSet(std::string& out, const glyphkiln::GlyphSet& set, const FontFacts* facts) {
+void appendSet(std::string& out, const glyphkiln::GlyphSet& set) {
     out += "{\"name\":" + jsonLatin1(set.name) + ",\"glyphs\":[";
     bool first = true;
     // Eight numbers a glyph keep the table small: character, x, y, width,
@@ -50,11 +50,11 @@ void appendSet(std::string& out, const glyphkiln::GlyphSet& set, const FontFacts
         appendNumbers(out, {g.character, g.x, g.y, g.width, g.height, g.left, g.top, g.advance}, first);
     }
     out += "]";
-    if (facts != nullptr) appendFacts(out, *facts);
+    if (set.facts.known) appendFacts(out, set.facts);
     out += "}";
 }
 
-std::string atlasJson(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts) {
+std::string atlasJson(const glyphkiln::Atlas& atlas) {
     const std::string image =
         atlas.format == glyphkiln::Format::Container ? atlas.namedImageFile : baseName(atlas.imageFile);
     std::string out = "{\"descriptor\":" + jsonLatin1(baseName(atlas.descriptorFile)) +
@@ -65,7 +65,7 @@ std::string atlasJson(const glyphkiln::Atlas& atlas, const std::vector<FontFacts
                       ",\"padding\":" + std::to_string(atlasPadding(atlas)) + ",\"sets\":[";
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         if (s) out += ",\n";
-        appendSet(out, atlas.sets[s], facts ? &facts->at(s) : nullptr);
+        appendSet(out, atlas.sets[s]);
     }
     return out + "]}";
 }
@@ -87,10 +87,7 @@ std::string jsonLatin1(const std::string& bytes) {
     return out + "\"";
 }
 
-std::string htmlViewerPage(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts) {
-    if (facts != nullptr && facts->size() != atlas.sets.size()) {
-        throw std::logic_error("the font facts do not match the atlas's sets");
-    }
+std::string htmlViewerPage(const glyphkiln::Atlas& atlas) {
     const std::string page(reinterpret_cast<const char*>(kViewerPage), sizeof kViewerPage);
     const std::size_t marker = page.find(kViewerDataMarker);
     if (marker == std::string::npos) throw std::logic_error("the viewer page has no data marker");
@@ -98,7 +95,7 @@ std::string htmlViewerPage(const glyphkiln::Atlas& atlas, const std::vector<Font
     // Neither block is script: the browser runs neither, and the page's
     // script reads them with JSON.parse and atob.
     out += "<script type=\"application/json\" id=\"atlas-data\">";
-    out += atlasJson(atlas, facts);
+    out += atlasJson(atlas);
     out += "</script>\n<script type=\"text/plain\" id=\"atlas-pixels\">";
     out += deflateBase64(atlas.image.pixels);
     out += "</script>";

@@ -1,8 +1,8 @@
 # Builds the viewer page template at build time: the style and script of
-# tools/html/ inlined into viewer.html, the Content-Security-Policy filled
+# tools/exports/html/ inlined into viewer.html, the Content-Security-Policy filled
 # with their SHA-256 hashes, and the whole page written as a C++ header of
 # bytes (OUTPUT). The program only adds the atlas's data at the marker.
-#   cmake -DSOURCE_DIR=tools/html -DOUTPUT=viewer_page.hpp -P embed_page.cmake
+#   cmake -DSOURCE_DIR=tools/exports/html -DOUTPUT=viewer_page.hpp -P embed_page.cmake
 
 # Standard base64 of a hex string of whole bytes.
 function(hex_to_base64 hex out)
@@ -87,7 +87,7 @@ file(READ "${output_dir}/viewer_page.html" bytes HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
 string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
-"// Generated from tools/html/ by embed_page.cmake; edit those files instead.\n"
+"// Generated from tools/exports/html/ by embed_page.cmake; edit those files instead.\n"
 "#pragma once\n\n"
 "// The viewer page; the atlas's data goes in place of kViewerDataMarker.\n"
 "constexpr unsigned char kViewerPage[] = {\n${bytes}\n};\n"

@@ -1,11 +1,8 @@
-// The inspector's --config: kerning against HarfBuzz shaping every pair
-// alone, line metrics and missing characters against FreeType, the kerned
-// two-line render against glyphs straight from FreeType, and the
+// The inspector's --config: line metrics and missing characters against
+// FreeType, the exports carrying them, the kerned render of several lines
+// against glyphs straight from FreeType kerned by HarfBuzz, and the
 // configurations it refuses before writing anything.
 #include <gtest/gtest.h>
-
-#include <hb-ot.h>
-#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bmfont.hpp"
-#include "font_facts.hpp"
+#include "exports/bmfont.hpp"
+#include "fonts/pair_shaper.hpp"
 #include "glyphkiln/atlas_reader.hpp"
-#include "pair_kerning.hpp"
-#include "previews.hpp"
+#include "library/font_facts_from_configuration.hpp"
 #include "reader/atlas_fixture.hpp"
+#include "support/character_text.hpp"
 
 namespace {
 
@@ -30,149 +27,17 @@ const std::string kGposOnly = "/usr/share/fonts/truetype/quicksand/Quicksand-Reg
 
 std::string readWhole(const std::string& path) { return support_test::readBytes(path); }
 
-// HarfBuzz on one font file, shaping each pair alone: the reference the
-// inspector's faster way must agree with.
-class PairShaper {
-public:
-    explicit PairShaper(const std::string& path)
-        : blob(hb_blob_create_from_file(path.c_str())), face(hb_face_create(blob, 0)), font(hb_font_create(face)),
-          buffer(hb_buffer_create()) {}
-    ~PairShaper() {
-        hb_buffer_destroy(buffer);
-        hb_font_destroy(font);
-        hb_face_destroy(face);
-        hb_blob_destroy(blob);
-    }
-    PairShaper(const PairShaper&) = delete;
-    PairShaper& operator=(const PairShaper&) = delete;
-
-    bool hasKernTable() const {
-        hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
-        const bool has = hb_blob_get_length(kern) > 0;
-        hb_blob_destroy(kern);
-        return has;
-    }
-    bool hasGposKern() const {
-        unsigned index = 0;
-        return hb_ot_layout_language_find_feature(face, HB_OT_TAG_GPOS, 0, HB_OT_LAYOUT_DEFAULT_LANGUAGE_INDEX,
-                                                  HB_TAG('k', 'e', 'r', 'n'), &index) != 0;
-    }
-
-    // Where the second character is drawn relative to the first, kern on
-    // less kern off, in 26.6, rounded half up to whole pixels.
-    int pixels(std::uint8_t first, std::uint8_t second, unsigned size) {
-        hb_font_set_scale(font, static_cast<int>(size * 64), static_cast<int>(size * 64));
-        const double shift = double(place(first, second, true) - place(first, second, false));
-        return static_cast<int>(std::floor((shift + 32.0) / 64.0));
-    }
-
-private:
-    long place(std::uint8_t first, std::uint8_t second, bool kern) {
-        const std::uint8_t text[2] = {first, second};
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_latin1(buffer, text, 2, 0, 2);
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-        std::vector<hb_feature_t> features;
-        for (const char* f : {"liga=0", "clig=0", "dlig=0", "calt=0", "rlig=0", "rclt=0"}) {
-            hb_feature_t feature;
-            hb_feature_from_string(f, -1, &feature);
-            features.push_back(feature);
-        }
-        hb_feature_t kernFeature;
-        hb_feature_from_string(kern ? "kern=1" : "kern=0", -1, &kernFeature);
-        features.push_back(kernFeature);
-        hb_shape(font, buffer, features.data(), static_cast<unsigned>(features.size()));
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-        long firstAdvance = 0, secondOffset = 0, secondAdvance = 0;
-        bool secondSeen = false;
-        for (unsigned j = 0; j < count; ++j) {
-            if (info[j].cluster == 0) {
-                firstAdvance += pos[j].x_advance;
-            } else {
-                if (!secondSeen) secondOffset = pos[j].x_offset;
-                secondSeen = true;
-                secondAdvance += pos[j].x_advance;
-            }
-        }
-        const long firstOffset = count > 0 && info[0].cluster == 0 ? pos[0].x_offset : 0;
-        return firstAdvance - firstOffset + (secondSeen ? secondOffset : secondAdvance);
-    }
-
-    hb_blob_t* blob;
-    hb_face_t* face;
-    hb_font_t* font;
-    hb_buffer_t* buffer;
-};
-
-std::vector<std::uint8_t> allBytes() {
-    std::vector<std::uint8_t> all;
-    for (int c = 0; c < 256; ++c) all.push_back(static_cast<std::uint8_t>(c));
-    return all;
+// The atlas with the facts --config gives its sets.
+glyphkiln::Atlas withFacts(const std::string& descriptor, const std::string& config) {
+    glyphkiln::Atlas atlas = glyphkiln::loadAtlas(descriptor);
+    addFactsFromConfiguration(atlas, config, nullptr);
+    return atlas;
 }
 
-std::vector<std::uint8_t> printable() {
-    std::vector<std::uint8_t> chars;
-    for (int c = 32; c < 127; ++c) chars.push_back(static_cast<std::uint8_t>(c));
-    return chars;
-}
-
-TEST(Kerning, EveryPairAgreesWithHarfBuzzShapingThePairAlone) {
-    struct Case {
-        std::string font;
-        bool kernTable;
-        std::vector<unsigned> sizes;
-        std::vector<std::uint8_t> characters;
-    };
-    const std::vector<Case> cases = {
-        // Every byte: controls, the soft hyphen (skipped by pair positioning,
-        // so shaped alone), characters the font lacks.
-        {kBothTables, true, {16}, allBytes()},
-        {kBothTables, true, {7, 9, 20, 32, 57}, printable()},
-        {kGposOnly, false, {28}, allBytes()},
-        {kGposOnly, false, {8, 13, 40}, printable()},
-    };
-    for (const Case& c : cases) {
-        PairShaper reference(c.font);
-        // The premise: which tables the font kerns with.
-        ASSERT_EQ(reference.hasKernTable(), c.kernTable) << c.font;
-        ASSERT_TRUE(reference.hasGposKern()) << c.font;
-
-        const std::string bytes = readWhole(c.font);
-        PairKerning kerning(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        for (const unsigned size : c.sizes) {
-            SCOPED_TRACE(c.font + " at " + std::to_string(size) + ", " + std::to_string(c.characters.size()) +
-                         " characters");
-            std::vector<KerningPair> expected;
-            for (const std::uint8_t a : c.characters) {
-                for (const std::uint8_t b : c.characters) {
-                    const int amount = reference.pixels(a, b, size);
-                    if (amount != 0) expected.push_back({a, b, amount});
-                }
-            }
-            const std::vector<KerningPair> found = kerning.pairs(c.characters, size);
-            ASSERT_EQ(found.size(), expected.size());
-            for (std::size_t i = 0; i < found.size(); ++i) {
-                ASSERT_EQ(found[i], expected[i]) << "pair " << int(expected[i].first) << " " << int(expected[i].second)
-                                                 << ": " << found[i].amount << " where " << expected[i].amount;
-            }
-            // Not a vacuous agreement: the well-known pairs kern closer.
-            if (size >= 13) {
-                for (const char* pair : {"AV", "To"}) {
-                    EXPECT_LT(kerningBetween(found, static_cast<std::uint8_t>(pair[0]),
-                                             static_cast<std::uint8_t>(pair[1])), 0) << pair;
-                }
-            }
-        }
-    }
-}
-
-TEST(Kerning, RoundsHalfUpAsFreeTypeRoundsAdvances) {
-    const std::vector<std::pair<std::int64_t, std::int32_t>> cases = {
-        {0, 0}, {31, 0}, {32, 1}, {95, 1}, {96, 2}, {-31, 0}, {-32, 0}, {-33, -1}, {-96, -1}, {-97, -2}, {-640, -10}};
-    for (const auto& [value, pixels] : cases) EXPECT_EQ(roundedPixels(value), pixels) << value;
+std::vector<glyphkiln::FontFacts> factsOf(const glyphkiln::Atlas& atlas) {
+    std::vector<glyphkiln::FontFacts> facts;
+    for (const glyphkiln::GlyphSet& set : atlas.sets) facts.push_back(set.facts);
+    return facts;
 }
 
 // A two-font atlas, with Latin-1 characters the GPOS-only font lacks.
@@ -184,8 +49,8 @@ struct TwoFontAtlas {
 
 TEST(FontFacts, LineMetricsAndMissingCharactersAreFreeTypesPerSet) {
     const TwoFontAtlas made;
-    const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(made.descriptor);
-    const std::vector<FontFacts> facts = readFontFacts(atlas, (made.dir.path() / "atlas.txt").string());
+    const glyphkiln::Atlas atlas = withFacts(made.descriptor, (made.dir.path() / "atlas.txt").string());
+    const std::vector<glyphkiln::FontFacts> facts = factsOf(atlas);
     ASSERT_EQ(facts.size(), 3u);
     // Set order: DejaVu Sans 11, 20, then Quicksand (path order, then size).
     const std::vector<std::pair<std::string, unsigned>> sets = {{kBothTables, 11}, {kBothTables, 20}, {kGposOnly, 28}};
@@ -227,8 +92,8 @@ TEST(FontFacts, LineMetricsAndMissingCharactersAreFreeTypesPerSet) {
 TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
     const TwoFontAtlas made;
     const std::string config = (made.dir.path() / "atlas.txt").string();
-    const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(made.descriptor);
-    const std::vector<FontFacts> facts = readFontFacts(atlas, config);
+    const glyphkiln::Atlas atlas = withFacts(made.descriptor, config);
+    const std::vector<glyphkiln::FontFacts> facts = factsOf(atlas);
 
     const std::string out = (made.dir.path() / "bm").string();
     ASSERT_EQ(runInspect({made.descriptor, "--config", config, "--bmfont", out}).status, 0);
@@ -239,7 +104,7 @@ TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
                            " base=" + std::to_string(facts[s].metrics.ascender) + " "),
                   std::string::npos);
         std::string kernings = "\nkernings count=" + std::to_string(facts[s].kerning.size()) + "\n";
-        for (const KerningPair& p : facts[s].kerning) {
+        for (const glyphkiln::KerningPair& p : facts[s].kerning) {
             kernings += "kerning first=" + std::to_string(p.first) + " second=" + std::to_string(p.second) +
                         " amount=" + std::to_string(p.amount) + "\n";
         }
@@ -256,9 +121,9 @@ TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
     }
     const e2e::Result json = runInspect({made.descriptor, "--config", config, "--json"});
     ASSERT_EQ(json.status, 0);
-    const FontFacts& q = facts[2];
+    const glyphkiln::FontFacts& q = facts[2];
     std::string kerning;
-    for (const KerningPair& p : q.kerning) {
+    for (const glyphkiln::KerningPair& p : q.kerning) {
         kerning += std::string(kerning.empty() ? "" : ",") + "{\"first\":" + std::to_string(p.first) +
                    ",\"second\":" + std::to_string(p.second) + ",\"amount\":" + std::to_string(p.amount) + "}";
     }
@@ -288,7 +153,7 @@ TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
 // image from line 0's ascender to the last line's descender.
 reader_test::DecodedPng composeKerned(const std::string& font, unsigned size, const std::string& text) {
     const reader_test::FtFace face(font, size);
-    PairShaper shaper(font);
+    fonts_test::PairShaper shaper(font);
     FT_Library library;
     FT_Face metricsFace;
     FT_Init_FreeType(&library);
@@ -367,10 +232,6 @@ TEST(FontFacts, RenderKernsAndStepsLinesByTheFontsLineHeight) {
         ASSERT_EQ(rendered.height, expected.height);
         EXPECT_EQ(rendered.pixels, expected.pixels);
     }
-    // Without --config a newline is an ordinary character, which the set lacks.
-    const e2e::Result plain = runInspect({made.descriptor, "--render", "A\nV", "--set", "DejaVu SansBook20", "--png",
-                                          (made.dir.path() / "plain.png").string()});
-    EXPECT_EQ(plain.status, 1);
 }
 
 TEST(FontFacts, ConfigurationsThatDoNotMakeTheAtlasAreRefusedBeforeAnythingIsWritten) {

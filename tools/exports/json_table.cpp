@@ -1,4 +1,4 @@
-#include "json_table.hpp"
+#include "exports/json_table.hpp"
 
 #include <cstdio>
 
@@ -50,19 +50,19 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts) {
+void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out) {
     out << "{\"format\":\"" << (atlas.format == glyphkiln::Format::Container ? "ovx" : "raw")
         << "\",\"image\":" << jsonString(atlas.imageFile) << ",\"width\":" << atlas.image.width
         << ",\"height\":" << atlas.image.height << ",\"sets\":[";
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         const glyphkiln::GlyphSet& set = atlas.sets[s];
         out << (s ? "," : "") << "\n{\"name\":" << jsonString(set.name);
-        if (facts != nullptr) {
-            const FontFacts& fact = (*facts)[s];
+        const glyphkiln::FontFacts& fact = set.facts;
+        if (fact.known) {
             out << ",\"metrics\":{\"ascender\":" << fact.metrics.ascender << ",\"descender\":"
                 << fact.metrics.descender << ",\"lineHeight\":" << fact.metrics.lineHeight << "},\"kerning\":[";
             for (std::size_t k = 0; k < fact.kerning.size(); ++k) {
-                const KerningPair& pair = fact.kerning[k];
+                const glyphkiln::KerningPair& pair = fact.kerning[k];
                 out << (k ? "," : "") << "{\"first\":" << unsigned{pair.first} << ",\"second\":"
                     << unsigned{pair.second} << ",\"amount\":" << pair.amount << "}";
             }

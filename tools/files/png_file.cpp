@@ -1,6 +1,7 @@
-#include "png_file.hpp"
+#include "files/png_file.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +65,9 @@ int colourType(int channels) {
 }
 
 // Plain C data only between setjmp and any longjmp, so nothing needs
-// unwinding. Returns false, with job->message filled when libpng said why,
-// on failure.
-bool encode(std::uint32_t width, std::uint32_t height, int channels, const std::uint8_t* pixels,
-            PngJob* job) {
+// unwinding (`rows` is the caller's and does not throw). Returns false,
+// with job->message filled when libpng said why, on failure.
+bool encode(std::uint32_t width, std::uint32_t height, int channels, const PngRows& rows, PngJob* job) {
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, job, onError, onWarning, job,
                                                 allocate, release);
     if (png == nullptr) {
@@ -82,20 +82,30 @@ bool encode(std::uint32_t width, std::uint32_t height, int channels, const std::
     png_set_write_fn(png, job, append, flush);
     png_set_IHDR(png, info, width, height, 8, colourType(channels), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row as its difference from the row above, and zlib looking only
+    // for runs of one byte: on the benchmark atlases, whose empty pixels
+    // make long runs, four to six times faster than libpng's default (every
+    // filter tried on every row, zlib's default level), for PNGs from 2%
+    // smaller to 30% larger (bench/README.md). In RGB (the boxes preview) a
+    // grey pixel is three equal bytes, so runs end at every pixel: there
+    // zlib's fastest level, which finds repeated strings, is as fast, and
+    // its PNG is no larger than the default's.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    if (channels == 3) {
+        png_set_compression_level(png, 1);
+    } else {
+        png_set_compression_strategy(png, Z_RLE);
+    }
     png_write_info(png, info);
-    const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
     for (std::uint32_t row = 0; row < height; ++row) {
-        png_write_row(png, pixels + row * stride);
+        png_write_row(png, rows(row));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-                                    int channels, const std::vector<std::uint8_t>& pixels) {
+void checkShape(const std::string& path, std::uint32_t width, std::uint32_t height, int channels) {
     if (width == 0 || height == 0) {
         throw std::runtime_error("can not write " + path + ": an image of " + std::to_string(width) +
                                  "x" + std::to_string(height) + " pixels has nothing a PNG can hold");
@@ -104,14 +114,29 @@ std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width
         throw std::runtime_error("can not write " + path + ": " + std::to_string(channels) +
                                  " channels per pixel is not a PNG colour type");
     }
-    if (pixels.size() != std::size_t{width} * height * static_cast<std::size_t>(channels)) {
-        throw std::runtime_error("can not write " + path + ": the pixels do not match the image size");
-    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                                    int channels, const PngRows& rows) {
+    checkShape(path, width, height, channels);
     std::vector<std::uint8_t> bytes;
     PngJob job;
     job.bytes = &bytes;
-    const bool encoded = encode(width, height, channels, pixels.data(), &job);
+    const bool encoded = encode(width, height, channels, rows, &job);
     if (job.outOfMemory) throw std::bad_alloc();
     if (!encoded) throw std::runtime_error("can not write " + path + ": " + job.message);
     return bytes;
+}
+
+std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                                    int channels, const std::vector<std::uint8_t>& pixels) {
+    checkShape(path, width, height, channels);
+    const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
+    if (pixels.size() != stride * height) {
+        throw std::runtime_error("can not write " + path + ": the pixels do not match the image size");
+    }
+    return encodePng(path, width, height, channels,
+                     [&pixels, stride](std::uint32_t row) { return pixels.data() + row * stride; });
 }

@@ -17,17 +17,7 @@
 #include <memory>
 #include <vector>
 
-// One kerning pair of a glyph set: the pen moves by `amount` extra pixels
-// between `first` and `second` (negative: closer).
-struct KerningPair {
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
-    std::int32_t amount = 0;
-};
-
-inline bool operator==(const KerningPair& a, const KerningPair& b) {
-    return a.first == b.first && a.second == b.second && a.amount == b.amount;
-}
+#include "glyphkiln/atlas_reader.hpp"  // glyphkiln::KerningPair
 
 // A 26.6 value rounded to whole pixels, half up, as FreeType rounds advances.
 std::int32_t roundedPixels(std::int64_t value26_6);
@@ -64,7 +54,7 @@ public:
 
     // The nonzero pairs of `characters` (ascending, distinct) at
     // `pixelSize`, ordered by first, then second.
-    std::vector<KerningPair> pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize);
+    std::vector<glyphkiln::KerningPair> pairs(const std::vector<std::uint8_t>& characters, std::uint32_t pixelSize);
 
     // The 26.6 amount of one pair shaped alone at `pixelSize` (the
     // definition above, unrounded), for pairs that can not be read from a

@@ -1,11 +1,11 @@
-#include "bmfont.hpp"
+#include "exports/bmfont.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "atlas_padding.hpp"
-#include "png_file.hpp"
+#include "exports/atlas_padding.hpp"
+#include "files/png_file.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string stem(const std::string& path) {
 
 }  // namespace
 
-LineMetrics lineMetrics(const glyphkiln::GlyphSet& set) {
+BmfontMetrics glyphMetrics(const glyphkiln::GlyphSet& set) {
     std::int64_t ascent = 0, descent = 0;
     for (const glyphkiln::Glyph& g : set.glyphs) {
         if (!g.hasPixels()) continue;
@@ -39,16 +39,19 @@ LineMetrics lineMetrics(const glyphkiln::GlyphSet& set) {
     return {ascent, ascent + descent};
 }
 
-std::vector<std::uint8_t> bmfontPage(const glyphkiln::Image& image) {
-    std::vector<std::uint8_t> rgba(image.pixels.size() * 4, 255);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) rgba[4 * i + 3] = image.pixels[i];
-    return rgba;
+void bmfontPageRow(const glyphkiln::Image& image, std::uint32_t y, std::uint8_t* rgba) {
+    const std::uint8_t* coverage = image.pixels.data() + std::size_t{y} * image.width;
+    for (std::uint32_t x = 0; x < image.width; ++x, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = 255;
+        rgba[3] = coverage[x];
+    }
 }
 
 std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& image,
-                       const std::string& pageFile, std::uint32_t padding, const FontFacts* facts) {
-    LineMetrics metrics = lineMetrics(set);
-    if (facts != nullptr) metrics = {facts->metrics.ascender, facts->metrics.lineHeight};
+                       const std::string& pageFile, std::uint32_t padding) {
+    const glyphkiln::FontFacts& facts = set.facts;
+    const BmfontMetrics metrics =
+        facts.known ? BmfontMetrics{facts.metrics.ascender, facts.metrics.lineHeight} : glyphMetrics(set);
     const unsigned size = trailingSize(set.name);
     std::string out;
     out += "info face=\"" + quotable(set.name) + "\" size=" +
@@ -69,9 +72,9 @@ std::string bmfontText(const glyphkiln::GlyphSet& set, const glyphkiln::Image& i
                std::to_string(metrics.base - g.top) + " xadvance=" + std::to_string(g.advance) +
                " page=0 chnl=15\n";
     }
-    if (facts != nullptr) {
-        out += "kernings count=" + std::to_string(facts->kerning.size()) + "\n";
-        for (const KerningPair& pair : facts->kerning) {
+    if (facts.known) {
+        out += "kernings count=" + std::to_string(facts.kerning.size()) + "\n";
+        for (const glyphkiln::KerningPair& pair : facts.kerning) {
             out += "kerning first=" + std::to_string(pair.first) + " second=" + std::to_string(pair.second) +
                    " amount=" + std::to_string(pair.amount) + "\n";
         }
@@ -97,18 +100,21 @@ std::vector<std::string> bmfontFileNames(const std::vector<glyphkiln::GlyphSet>&
     return names;
 }
 
-void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs,
-               const std::vector<FontFacts>* facts) {
+void addBmfont(const glyphkiln::Atlas& atlas, const std::string& directory, RunOutputs& outputs) {
     namespace fs = std::filesystem;
     outputs.addFolder(directory);
     const std::string page = stem(atlas.imageFile) + ".png";
     const std::string pagePath = (fs::path(directory) / page).string();
-    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, bmfontPage(atlas.image)));
+    std::vector<std::uint8_t> row(std::size_t{atlas.image.width} * 4);
+    outputs.add(pagePath, encodePng(pagePath, atlas.image.width, atlas.image.height, 4, [&](std::uint32_t y) {
+                    bmfontPageRow(atlas.image, y, row.data());
+                    return row.data();
+                }));
     const std::uint32_t padding = atlasPadding(atlas);
 
     const std::vector<std::string> names = bmfontFileNames(atlas.sets);
     for (std::size_t s = 0; s < atlas.sets.size(); ++s) {
         outputs.add((fs::path(directory) / names[s]).string(),
-                    bmfontText(atlas.sets[s], atlas.image, page, padding, facts != nullptr ? &(*facts)[s] : nullptr));
+                    bmfontText(atlas.sets[s], atlas.image, page, padding));
     }
 }

@@ -1,4 +1,4 @@
-#include "write_failure_text.hpp"
+#include "files/write_failure_text.hpp"
 
 std::string writeFailureText(const platform::WriteFailure& failure) {
     const char* reason = failure.step() == platform::WriteStep::Write ? "writing to it failed"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,13 @@
 // any libpng call, whatever libpng made of it.
 std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
                                     int channels, const std::vector<std::uint8_t>& pixels);
+
+// Row `y` of an image (width x channels bytes, y from 0 down), valid until
+// the next call. Must not throw.
+using PngRows = std::function<const std::uint8_t*(std::uint32_t y)>;
+
+// The same, from rows made one at a time, so that a page made from another
+// image needs no second copy of the whole image. Throws as above but for
+// the pixel count, which is the rows' to keep.
+std::vector<std::uint8_t> encodePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                                    int channels, const PngRows& rows);

@@ -8,15 +8,14 @@
 #include <ostream>
 #include <string>
 
-#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 
 // A JSON string literal of `text`: valid UTF-8 passes, every other byte
 // is taken as the character of that code (0 to 255), as glyph codes are.
 std::string jsonString(const std::string& text);
 
-// With `facts` (one per set) every set also carries the font's metrics,
-// its kerning pairs and the codes of the characters the font lacks:
+// A set whose facts are known also carries the font's metrics, its
+// kerning pairs and the codes of the characters the font lacks:
 //   "metrics":{"ascender":30,"descender":-8,"lineHeight":37},
 //   "kerning":[{"first":65,"second":86,"amount":-2}, ...],"missing":[169]
-void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts = nullptr);
+void writeJson(const glyphkiln::Atlas& atlas, std::ostream& out);

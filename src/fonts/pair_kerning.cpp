@@ -1,4 +1,4 @@
-#include "pair_kerning.hpp"
+#include "fonts/pair_kerning.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include <hb.h>
+
+using glyphkiln::KerningPair;
 
 std::int32_t roundedPixels(std::int64_t value26_6) {
     const std::int64_t shifted = value26_6 + 32;

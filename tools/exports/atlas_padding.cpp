@@ -1,4 +1,4 @@
-#include "atlas_padding.hpp"
+#include "exports/atlas_padding.hpp"
 
 #include <algorithm>
 
