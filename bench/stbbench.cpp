@@ -18,7 +18,7 @@
 // parses the configuration. Area: the atlas, and the glyph bitmaps in it.
 //
 // Kerning, per set, against HarfBuzz's shaping of each pair with kerning on
-// and off (the inspector's PairKerning, in whole pixels): the pairs each
+// and off (PairKerning, glyphkiln's own kerning code, in whole pixels): the pairs each
 // finds with the same amount, another amount, missed and extra. glyphkiln:
 // the set's kerning pairs (GlyphSet::facts). stb: stbtt_GetCodepointKernAdvance
 // of every ordered pair of the set's characters, in font units, scaled to
@@ -27,7 +27,6 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,11 +40,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "pair_kerning.hpp"
+#include "fonts/pair_kerning.hpp"
 
 namespace {
 
@@ -180,36 +177,54 @@ struct Timing {
     }
 };
 
+// The resident high-water mark of this process in KiB (VmHWM: of this
+// process image alone; a child's ru_maxrss would also count the memory of
+// the parent it was forked from).
+long residentPeak() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // The peak resident memory in KiB of this program run afresh as
-// `stbbench --peak MODE PADDING CONFIG WIDTH HEIGHT`.
-long peakOf(const std::string& mode, const std::string& padding, const std::string& config,
-            int width, int height) {
+// `stbbench --peak MODE PADDING CONFIG WIDTH HEIGHT`, which does one
+// build and prints its VmHWM.
+long peakOf(const std::string& mode, const std::string& padding, const std::string& config, int width, int height) {
+    char self[4096] = "";
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) throw std::runtime_error("can not find this program's file");
+    const std::string command = quoted(std::string(self, static_cast<std::size_t>(length))) + " --peak " + mode + " " +
+                                padding + " " + quoted(config) + " " + std::to_string(width) + " " +
+                                std::to_string(height);
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        const std::string w = std::to_string(width), h = std::to_string(height);
-        ::execl("/proc/self/exe", "stbbench", "--peak", mode.c_str(), padding.c_str(), config.c_str(), w.c_str(),
-                h.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) throw std::runtime_error("wait4 failed");
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the " + mode + " child failed");
-    return usage.ru_maxrss;
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) throw std::runtime_error("can not run " + command);
+    long peak = -1;
+    const int read = std::fscanf(child, "%ld", &peak);
+    if (::pclose(child) != 0 || read != 1) throw std::runtime_error(command + " failed");
+    return peak;
 }
 
 int peakChild(const std::string& mode, std::uint32_t padding, const std::string& config, int width, int height) {
     const std::vector<glyphkiln::FontRequest> requests = glyphkiln::loadConfiguration(config);
     if (mode == "glyphkiln") {
-        const glyphkiln::Atlas atlas = glyphkiln::buildAtlas(requests, padding);
-        return atlas.image.pixels.empty() && atlas.image.height != 0;
+        glyphkiln::buildAtlas(requests, padding);
+    } else if (mode == "stb") {
+        if (!stbBuild(requests, static_cast<int>(padding), width, height).packed) return 1;
+    } else if (mode != "idle") {
+        return 2;
     }
-    if (mode == "stb") return !stbBuild(requests, static_cast<int>(padding), width, height).packed;
-    return mode == "idle" ? 0 : 2;
+    std::printf("%ld\n", residentPeak());
+    return 0;
 }
 
 // ---- kerning ---------------------------------------------------------------
@@ -317,7 +332,7 @@ Row measure(const std::string& config, int runs, std::uint32_t padding) {
         }
         const std::vector<std::uint8_t> bytes(characters.begin(), characters.end());
         PairMap reference, kiln;
-        for (const KerningPair& p : shapers[request.fontPath]->pairs(bytes, request.pixelSize)) {
+        for (const glyphkiln::KerningPair& p : shapers[request.fontPath]->pairs(bytes, request.pixelSize)) {
             reference[p.first << 8 | p.second] = p.amount;
         }
         for (const glyphkiln::KerningPair& p : set.facts.kerning) {
