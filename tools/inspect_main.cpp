@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 #include "exports/bmfont.hpp"
 #include "exports/html_viewer.hpp"
 #include "exports/json_table.hpp"
