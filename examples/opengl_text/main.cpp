@@ -22,7 +22,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
-#include <glyphkiln/glyphkiln.hpp>
+#include <glyphkiln/glyphkiln.hpp>     // buildAtlas
+#include <glyphkiln/text_layout.hpp>  // layoutText
 
 #include <cstdint>
 #include <cstdio>

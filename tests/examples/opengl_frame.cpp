@@ -1,12 +1,13 @@
 // The comparing end of the OpenGL example's test (check_opengl_text.cmake).
 //
-//   opengl_frame FRAME_PGM RENDER_PNG DESCRIPTOR CONFIG SET TEXT LEFT TOP
+//   opengl_frame FRAME_PGM RENDER_PNG FONT SIZE TEXT LEFT TOP
 //
 // FRAME_PGM is the example's window (white text over black), RENDER_PNG
-// glyphkiln-inspect --render of TEXT in SET with --config CONFIG, and LEFT,
-// TOP where the example says the text's box lies in the window. The text is
-// laid out again from the atlas files (layoutText), which says where each
-// glyph's bitmap lies in the box.
+// glyphkiln-inspect --render of TEXT from glyphkiln's atlas of FONT at SIZE
+// with --config, and LEFT, TOP where the example says the text's box lies
+// in the window. The text is laid out again as the example lays it out
+// (buildAtlas, layoutText), which says where each glyph's bitmap lies in
+// the box.
 //
 // Inside the box, where at most one glyph has ink, the frame is the render
 // to one step of 8-bit rounding. Where the ink of two glyphs meets, --render
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include <glyphkiln/glyphkiln.hpp>
+#include <glyphkiln/text_layout.hpp>
 
 namespace {
 
@@ -144,15 +146,18 @@ int compare(const Picture& frame, const Picture& render, const glyphkiln::Atlas&
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 9) {
-        std::cerr << "usage: opengl_frame FRAME_PGM RENDER_PNG DESCRIPTOR CONFIG SET TEXT LEFT TOP\n";
+    if (argc != 8) {
+        std::cerr << "usage: opengl_frame FRAME_PGM RENDER_PNG FONT SIZE TEXT LEFT TOP\n";
         return 2;
     }
     try {
-        glyphkiln::Atlas atlas = glyphkiln::loadAtlas(argv[3]);
-        glyphkiln::addFontFactsFromConfiguration(atlas, argv[4]);
-        const glyphkiln::TextLayout layout = glyphkiln::layoutText(atlas, argv[5], argv[6]);
-        return compare(readPgm(argv[1]), readPng(argv[2]), atlas, layout, std::atoll(argv[7]), std::atoll(argv[8]));
+        glyphkiln::FontRequest request;
+        request.fontPath = argv[3];
+        request.pixelSize = static_cast<std::uint32_t>(std::stoul(argv[4]));
+        const glyphkiln::Atlas atlas = glyphkiln::buildAtlas({request}, 2);
+        const glyphkiln::TextLayout layout =
+            glyphkiln::layoutText(atlas, atlas.sets.at(0).name, argv[5], glyphkiln::TextEncoding::Utf8);
+        return compare(readPgm(argv[1]), readPng(argv[2]), atlas, layout, std::atoll(argv[6]), std::atoll(argv[7]));
     } catch (const std::exception& e) {
         std::cerr << "opengl_frame: " << e.what() << "\n";
         return 1;
