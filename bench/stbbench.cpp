@@ -22,13 +22,13 @@
 // finds with the same amount, another amount, missed and extra. glyphkiln:
 // the set's kerning pairs (GlyphSet::facts). stb: stbtt_GetCodepointKernAdvance
 // of every ordered pair of the set's characters, in font units, scaled to
-// 26.6 at the pixel size and rounded as PairKerning rounds, (v + 32) >> 6.
+// 26.6 at the pixel size as HarfBuzz scales them and rounded as PairKerning
+// rounds, (v + 32) >> 6.
 #include <glyphkiln/glyphkiln.hpp>
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -250,14 +250,18 @@ PairMap stbPairs(const Bytes& font, const std::vector<int>& characters, std::uin
     if (!stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) {
         throw std::runtime_error("stbtt_InitFont failed");
     }
-    const double unitsToPixels = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+    // Font units to 26.6 as HarfBuzz scales them at PairKerning's scale
+    // (pixel size x 64), so that the amounts differ only where the fonts'
+    // tables are read differently.
+    const unsigned char* head = info.data + info.head;
+    const std::int64_t unitsPerEm = head[18] << 8 | head[19];
+    const std::int64_t multiplier = (std::int64_t{pixelSize} * 64 << 16) / unitsPerEm;
     PairMap pairs;
     for (int first : characters) {
         for (int second : characters) {
-            const int units = stbtt_GetCodepointKernAdvance(&info, first, second);
+            const std::int64_t units = stbtt_GetCodepointKernAdvance(&info, first, second);
             if (units == 0) continue;
-            const auto value26_6 = static_cast<std::int64_t>(std::llround(units * unitsToPixels * 64.0));
-            const std::int32_t amount = roundedPixels(value26_6);
+            const std::int32_t amount = roundedPixels((units * multiplier + 32768) >> 16);
             if (amount != 0) pairs[first << 8 | second] = amount;
         }
     }
@@ -284,6 +288,7 @@ struct Row {
 Row measure(const std::string& config, int runs, std::uint32_t padding) {
     Row row;
     row.workload = config.substr(config.rfind('/') + 1);
+    row.workload = row.workload.substr(0, row.workload.rfind(".txt"));
     const std::vector<glyphkiln::FontRequest> requests = glyphkiln::loadConfiguration(config);
     const glyphkiln::Atlas atlas = glyphkiln::buildAtlas(requests, padding);
     row.kilnWidth = atlas.image.width, row.kilnHeight = atlas.image.height;
