@@ -1,6 +1,7 @@
-# Runs the OpenGL example (examples/opengl_text) headless under Xvfb with
-# Mesa's software renderer: it builds its atlas, draws the text and writes
-# the frame. Glyphkiln makes the same atlas as files, the inspector renders
+# Builds the OpenGL example (examples/opengl_text) as a user does, from the
+# installed documentation against the installed package, and runs it
+# headless under Xvfb with Mesa's software renderer: it builds its atlas,
+# draws the text and writes the frame. Glyphkiln makes the same atlas as files, the inspector renders
 # the same text from them with the font's metrics and kerning (--render
 # with --config), and opengl_frame compares the two pixel for pixel,
 # placement included (opengl_frame.cpp says how).
@@ -13,7 +14,23 @@ foreach(font ${dejavu} ${italic})
         message(FATAL_ERROR "${font} is missing: scripts/install-deps installs it")
     endif()
 endforeach()
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_COMMAND} -S ${prefix}/share/doc/glyphkiln/examples/opengl_text -B ${WORK_DIR}/example-build
+    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/example-build)
+set(example ${WORK_DIR}/example-build/opengl_text)
+
 file(MAKE_DIRECTORY ${WORK_DIR}/cache ${WORK_DIR}/tmp)
+# Mesa's driver keeps blocks to the end of the process and is unloaded
+# before LeakSanitizer looks, so they show as leaks from an unknown module:
+# under the sanitizers (make test-sanitize) the example's process is not
+# checked for leaks. Every other check of theirs stays on.
+set(asan_options "$ENV{ASAN_OPTIONS}")
+if(asan_options)
+    string(APPEND asan_options ":")
+endif()
+string(APPEND asan_options "detect_leaks=0")
 
 # Draws `text` in `font` at `size` with the example (its default text when
 # `text_argument` is empty) in the folder `name`, and compares the frame
@@ -31,10 +48,10 @@ function(draw_and_compare name font size set_name text text_argument)
     # xvfb-run -a takes a free display number. Mesa's shader cache, and
     # xvfb-run's authority file and error output, go to the test's folder,
     # not the home folder and /tmp.
-    run(${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1
+    run(${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=${asan_options}
         MESA_SHADER_CACHE_DIR=${WORK_DIR}/cache/mesa XDG_CACHE_HOME=${WORK_DIR}/cache TMPDIR=${WORK_DIR}/tmp
         ${XVFB_RUN} -a -e ${dir}/xvfb.log -f ${WORK_DIR}/tmp/Xauthority -s "-screen 0 640x480x24"
-        ${EXAMPLE} ${font} ${size} ${text_argument} --frame ${dir}/frame.pgm)
+        ${example} ${font} ${size} ${text_argument} --frame ${dir}/frame.pgm)
     message("${name}: ${last_output}")
     if(NOT last_output MATCHES "${set_name}: [0-9]+x[0-9]+ atlas; text [0-9]+x[0-9]+ at ([0-9]+),([0-9]+) of")
         message(FATAL_ERROR "the example did not say where it drew the text:\n${last_output}")
