@@ -11,7 +11,7 @@ PROJECT_FLAGS = -DGLYPHKILN_WERROR=ON -DGLYPHKILN_INSPECTOR=ON
 TEST_FLAGS = -DGLYPHKILN_TESTS=ON -DGLYPHKILN_BENCH=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure configure-tests deps test test-sanitize fault-sweep fuzz bench demo clean windows-deps windows test-windows
+.PHONY: all build configure configure-tests deps test test-sanitize test-tsan fault-sweep fuzz bench demo clean windows-deps windows test-windows
 
 all: build
 
@@ -49,6 +49,21 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && CXXFLAGS="$(SANITIZE_FLAGS)" LDFLAGS="$(SANITIZE_FLAGS)" \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The library's tests, which build and save atlases on several threads at
+# once, and the platform layer's (the temporary files' list, their names)
+# under ThreadSanitizer, stopping at the first report. Only the test
+# executable is built, with what it runs (the program and the inspector).
+TSAN_DIR ?= build-tsan
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+TSAN_TESTS = Library|TemporaryRegistry|TemporaryNames
+
+test-tsan: deps
+	CXXFLAGS="$(TSAN_FLAGS)" LDFLAGS="$(TSAN_FLAGS)" \
+		cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS) \
+		-DGLYPHKILN_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target glyphkiln_tests
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The full fault sweep (tests/fault_sweep/): each program run once per
 # injected failure, every system call with every error listed for it and

@@ -26,7 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 #include "fonts/freetype_handles.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_file.hpp"

@@ -3,7 +3,7 @@
 #                     [BMFONT <dir>])
 #
 # Adds the target <name>, built by default, that makes an atlas at build
-# time with glyphkiln::glyphkiln from the configuration <file> with the
+# time with the program glyphkiln::program from the configuration <file> with the
 # padding <n> (and `raw` with RAW).
 #
 # - The outputs go to OUTPUT_DIRECTORY (default ${CMAKE_CURRENT_BINARY_DIR}/<name>),
@@ -111,8 +111,8 @@ function(glyphkiln_add_atlas name)
     if(NOT DEFINED arg_PADDING OR arg_PADDING STREQUAL "")
         message(FATAL_ERROR "glyphkiln_add_atlas: PADDING <n> is required")
     endif()
-    if(NOT TARGET glyphkiln::glyphkiln)
-        message(FATAL_ERROR "glyphkiln_add_atlas: the program glyphkiln::glyphkiln is not known here")
+    if(NOT TARGET glyphkiln::program)
+        message(FATAL_ERROR "glyphkiln_add_atlas: the program glyphkiln::program is not known here")
     endif()
 
     get_filename_component(config "${arg_CONFIG}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -163,9 +163,9 @@ function(glyphkiln_add_atlas name)
         set(mode "")
     endif()
     # In glyphkiln's own build the name is an alias, which DEPENDS does not take.
-    get_target_property(program glyphkiln::glyphkiln ALIASED_TARGET)
+    get_target_property(program glyphkiln::program ALIASED_TARGET)
     if(NOT program)
-        set(program glyphkiln::glyphkiln)
+        set(program glyphkiln::program)
     endif()
 
     add_custom_command(

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 #include "support/utility.hpp"
 
 namespace {

@@ -19,7 +19,8 @@
 #include "fonts/font_loader.hpp"
 #include "fonts/freetype_handles.hpp"
 #include "output/atlas_image.hpp"
-#include "output/atlas_writer.hpp"
+#include "output/atlas_table.hpp"
+#include "output/descriptor.hpp"
 #include "output/container_format.hpp"
 #include "output/glyph_placement.hpp"
 #include "output/glyph_text.hpp"
@@ -57,10 +58,11 @@ void layOutAndEncode(zor::GlyphSet& set) {
         const AtlasPosition& at = layout.positions[index];
         placements.push_back({at.x, at.y, set.glyphs[index].get(), &set});
     }
+    const AtlasTable atlas = tableFromPlacements(layout.width, layout.height, placements, {&set});
     for (const bool raw : {true, false}) {
         std::vector<DescriptorSet> table;
         try {
-            table = checkAtlasOutput(layout.width, layout.height, "fuzz", placements, {&set}, raw);
+            table = checkAtlasTable(atlas, "fuzz", raw);
         } catch (const std::exception&) {
             continue;  // a refusal: the real run writes nothing then
         }
@@ -73,8 +75,7 @@ void layOutAndEncode(zor::GlyphSet& set) {
     }
     if (layout.width * layout.height <= kImageBudget) {
         Bytes image;
-        appendAtlasImage(image, static_cast<std::uint32_t>(layout.width),
-                         static_cast<std::uint32_t>(layout.height), placements);
+        appendAtlasImage(image, atlas);
         if (image.size() != 8 + layout.width * layout.height) std::abort();
     }
 }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "app/config_file.hpp"
 #include "fonts/freetype_library.hpp"
+#include "library/config_file.hpp"
 #include "output/write_failure_message.hpp"
 #include "support/utility.hpp"
 
@@ -50,10 +50,7 @@ void runSequence(const std::vector<std::string>& arguments, console::Console& co
     if (arguments.size() != 2 && arguments.size() != 3) throw UsageError("Invalid usage.");
 
     const std::string& configFileName = arguments[0];
-    const std::vector<FontInfo> fonts = parseConfigFile(configFileName);
-    if (fonts.empty()) {
-        throw UsageError("Invalid data inside " + configFileName + ". No font information found.");
-    }
+    const std::vector<FontInfo> fonts = loadFontRequests(configFileName);
     const std::uint32_t padding = zor::Utility::convertToUnsigned(arguments[1]);
     const bool rawOutput = arguments.size() == 3 && arguments[2] == "raw";
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 #include "fonts/font_facts.hpp"
 #include "fonts/font_loader.hpp"
 #include "support/character_text.hpp"

@@ -1,14 +1,13 @@
-// The glyph table as both descriptor forms write it: sets in registry
-// order, each with its glyph records, every value checked against the
-// limits of the format before anything is written.
+// The glyph table as both descriptor forms write it: sets in table order,
+// each with its glyph records, every value checked against the limits of
+// the format before anything is written.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "output/glyph_placement.hpp"
+#include "output/atlas_table.hpp"
 
 // The container format's version, named in the limit messages.
 constexpr unsigned kFormatMajor = 1;
@@ -30,44 +29,42 @@ struct DescriptorGlyph {
 
 struct DescriptorSet {
     std::string name;
-    std::vector<DescriptorGlyph> glyphs;  // in the order groupPlacements leaves them
+    std::vector<DescriptorGlyph> glyphs;  // in table order
 };
 
-// Moves every placement in [first, last) for which `belongs` holds to the
-// front of the range by exchanging the first one that does not belong with
-// the last one that does, and so on inward. Returns the end of that run.
-//
-// This exchange makes the glyph order of both descriptor forms: each set's
-// glyphs are listed in the order it leaves them, which is no sort and no
-// stable partition, but the order every stored file has always had and the
-// files are compared with byte for byte, so it must stay exactly as it is.
-template <typename Iterator, typename Predicate>
-Iterator groupPlacements(Iterator first, Iterator last, Predicate belongs) {
-    for (;;) {
-        while (first != last && belongs(*first)) ++first;
-        if (first == last) return first;
-        do {
-            --last;
-            if (first == last) return first;
-        } while (!belongs(*last));
-        std::iter_swap(first, last);
-        ++first;
-    }
-}
+// "the atlas of WxH pixels is larger than the 65536x65536 pixels an atlas
+// may have", or empty for an atlas within those bounds.
+std::string atlasSizeFault(std::uint64_t width, std::uint64_t height);
 
-// Throws "can not create " + imageName + " file because the atlas of WxH
-// pixels is larger than the 65536x65536 pixels an atlas may have".
+// Throws "can not create " + imageName + " file because " + atlasSizeFault.
 void checkAtlasSize(std::uint64_t width, std::uint64_t height, const std::string& imageName);
 
 // Throws the refusal for a name that does not fit its field; `what` is
 // "the font face name " or "the image file name ".
 void checkNameField(const std::string& name, const char* what, const std::string& descriptorName);
 
-// Groups `placements` set by set (`sets` in registry order) and checks
-// every count, name and field, in the order they are written, with the
-// message prefix "can not create " + descriptorName + " file because ".
-// The grouping runs groupPlacements over a copy of `placements`, set after
-// set, each from the end of the run before.
-std::vector<DescriptorSet> buildDescriptor(const std::vector<GlyphPlacement>& placements,
-                                           const std::vector<const zor::GlyphSet*>& sets,
-                                           const std::string& descriptorName);
+// The limits a glyph's fields are held to: those of a descriptor record
+// (what glyphkiln writes: both ends of the rectangle up to 65535, left and
+// top from -32767 to 32767, the advance up to 65535 as an unsigned 32-bit
+// number), or those of the reader's glyph in memory (the rectangle's
+// position and size each up to 65535, left and top from -32768).
+enum class FieldLimits { Record, Memory };
+
+// The first field of `glyph` (in the order a record is written: X1, Y1, X2,
+// Y2, left, top, advance; the rectangle only with pixels) beyond `limits`,
+// as glyphkiln words it: "X1 texture coordinate (70000) is out of range for
+// [ A ] in " + setName. Empty when every field fits.
+std::string glyphFieldFault(const TableGlyph& glyph, const std::string& setName, FieldLimits limits);
+
+// The record of a glyph whose fields fit the record or memory limits:
+// rectangle all 0 without pixels.
+DescriptorGlyph recordOf(const TableGlyph& glyph);
+
+// Every check of the output, in order, with the message prefix "can not
+// create " + file name + " file because ": the atlas size (naming the
+// image), in container mode the image file name, then the set count, and
+// per set its name, its glyph count, that it or a later set has glyphs
+// (glyphkiln's "could not find glyphs belonging to"), and its glyphs'
+// fields (naming the descriptor). Returns the checked glyph table.
+std::vector<DescriptorSet> checkAtlasTable(const AtlasTable& table, const std::string& baseName,
+                                           bool rawOutput);

@@ -15,7 +15,9 @@ void installSignalHandling();
 
 // While one of these lives, signals that would end the run wait; they take
 // effect (after the cleanup) once it ends. Keeps a commit of several files
-// from being cut in half.
+// from being cut in half. On POSIX it holds the signals of the calling
+// thread only (a signal sent to the process may then reach another thread);
+// on Windows it holds the control events of the whole process.
 class HeldSignals {
 public:
     HeldSignals();

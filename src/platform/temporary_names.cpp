@@ -1,5 +1,7 @@
 #include "platform/temporary_names.hpp"
 
+#include <cstdint>
+
 #include "platform/replacement_steps.hpp"
 #include "platform/signals.hpp"
 #include "platform/staging_steps.hpp"
@@ -7,23 +9,36 @@
 
 namespace platform {
 
-std::string nextTemporaryName(const std::string& folder) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // One sequence for the process, so that names made in the same instant
-    // differ too.
-    static unsigned long long seed = steps::nameSeed();
+namespace {
+
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Spreads every bit of `value` over the whole result (splitmix64's finish).
+unsigned long long mixed(unsigned long long value) {
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+}  // namespace
+
+TemporaryNames::TemporaryNames()
+    : state(mixed(steps::nameSeed() ^ mixed(reinterpret_cast<std::uintptr_t>(this)))) {}
+
+std::string TemporaryNames::next(const std::string& folder) {
     std::string name = folder + ".glyphkiln-";
     for (int i = 0; i < 6; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        name += letters[(seed >> 33) % (sizeof letters - 1)];
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        name += kLetters[(state >> 33) % (sizeof kLetters - 1)];
     }
     return name;
 }
 
 std::string createTemporaryBeside(const std::string& folder,
                                   const std::function<Creation(const std::string&)>& create) {
+    TemporaryNames names;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = nextTemporaryName(folder);
+        std::string candidate = names.next(folder);
         const HeldSignals held;  // no signal between creating the file and remembering it
         switch (create(candidate)) {
         case Creation::NameTaken:

@@ -1,7 +1,6 @@
 // FreeTypeLibrary and its registry, and the face it keeps open from one
-// request to the next. The library may be constructed once per
-// process, and the registry is process-wide: each test needs a process of
-// its own, as CTest gives it.
+// request to the next. The library may be constructed once per process:
+// each test needs a process of its own, as CTest gives it.
 #include "fonts/freetype_library.hpp"
 
 #include <gtest/gtest.h>
@@ -45,9 +44,9 @@ protected:
         return "";
     }
 
-    static const FontRegistry& registry() { return FreeTypeLibrary::registry(); }
+    const FontRegistry& registry() const { return library->registry(); }
 
-    static std::vector<std::string> visitedNames() {
+    std::vector<std::string> visitedNames() const {
         std::vector<std::string> names;
         for (const auto& set : setsInVisitingOrder(registry())) names.push_back(set->name);
         return names;
@@ -288,7 +287,7 @@ TEST(FaceReuse, EverySizeRendersAsFromAFaceOfItsOwn) {
 
     const fixtures::Library reference = fixtures::openLibrary();
     for (const Request& r : requests) {
-        const auto& set = *FreeTypeLibrary::registry().at(r.path)->glyphSets.at(r.size);
+        const auto& set = *library.registry().at(r.path)->glyphSets.at(r.size);
         const std::string what = r.path + " " + std::to_string(r.size);
         ASSERT_FALSE(set.glyphs.empty()) << what;
         for (const auto& glyph : set.glyphs) {

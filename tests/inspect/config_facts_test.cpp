@@ -13,8 +13,7 @@
 
 #include "exports/bmfont.hpp"
 #include "fonts/pair_shaper.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "library/font_facts_from_configuration.hpp"
+#include "glyphkiln/glyphkiln.hpp"
 #include "reader/atlas_fixture.hpp"
 #include "support/character_text.hpp"
 
@@ -30,7 +29,7 @@ std::string readWhole(const std::string& path) { return support_test::readBytes(
 // The atlas with the facts --config gives its sets.
 glyphkiln::Atlas withFacts(const std::string& descriptor, const std::string& config) {
     glyphkiln::Atlas atlas = glyphkiln::loadAtlas(descriptor);
-    addFactsFromConfiguration(atlas, config, nullptr);
+    glyphkiln::addFontFactsFromConfiguration(atlas, config);
     return atlas;
 }
 

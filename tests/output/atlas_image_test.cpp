@@ -12,8 +12,19 @@ TEST(AtlasImage, CopiesEachBitmapToItsPlaceAndLeavesTheRestBlank) {
     Layout layout;
     sampleLayout(layout);
     Bytes out;
-    appendAtlasImage(out, kSampleWidth, kSampleHeight, layout.placements);
+    appendAtlasImage(out, layout.table(kSampleWidth, kSampleHeight));
     EXPECT_EQ(text(out), sampleImage());
+}
+
+TEST(AtlasImage, AGivenImageIsCopiedAsItIs) {
+    // The bytes given, whatever the glyphs would compose.
+    Layout layout;
+    sampleLayout(layout);
+    const std::string given(kSampleWidth * kSampleHeight, '\x7F');
+    Bytes out;
+    appendAtlasImage(out, layout.table(kSampleWidth, kSampleHeight),
+                     reinterpret_cast<const std::uint8_t*>(given.data()));
+    EXPECT_EQ(text(out), le32(kSampleWidth) + le32(kSampleHeight) + given);
 }
 
 TEST(AtlasImage, HeightZeroIsTheSizeFieldsAlone) {
@@ -22,7 +33,7 @@ TEST(AtlasImage, HeightZeroIsTheSizeFieldsAlone) {
     layout.addGlyph(set, ' ', 0, 0, kUnplaced, kUnplaced);
     layout.addGlyph(set, '_', 7, 0, kUnplaced, kUnplaced);  // wide but no rows
     Bytes out;
-    appendAtlasImage(out, 64, 0, layout.placements);
+    appendAtlasImage(out, layout.table(64, 0));
     EXPECT_EQ(text(out), le32(64) + le32(0));
 }
 
@@ -31,7 +42,7 @@ TEST(AtlasImage, AppendsAfterAContainerHeader) {
     sampleLayout(layout);
     Bytes out;
     writeFileHeader(out, kImageFileType);
-    appendAtlasImage(out, kSampleWidth, kSampleHeight, layout.placements);
+    appendAtlasImage(out, layout.table(kSampleWidth, kSampleHeight));
     EXPECT_EQ(text(out), header(1) + sampleImage());
     EXPECT_EQ(out.size(), 36u + kSampleWidth * kSampleHeight);
 }

@@ -30,7 +30,9 @@ SaveResult save(Layout& layout, const std::string& baseName, bool raw, std::uint
     console::Console console(out, false);
     SaveResult run;
     try {
-        saveAtlas(width, height, baseName, layout.placements, layout.registryOrder(), raw, {}, console);
+        const AtlasTable table = layout.table(width, height);
+        const std::vector<DescriptorSet> descriptor = checkAtlasTable(table, baseName, raw);
+        writeAtlasFiles(table, descriptor, nullptr, baseName, raw, {}, console);
     } catch (const platform::WriteFailure& error) {
         run.failure = writeFailureMessage(error);
     } catch (const std::runtime_error& error) {
@@ -62,7 +64,7 @@ void refusedLayout(Layout& layout) {
     layout.addGlyph(extra, 'Z', 1, 1, 0, 0, 0, 0, -1);
 }
 
-TEST(SaveAtlas, WritesBothFilesAnnouncedImageFirst) {
+TEST(WriteAtlasFiles, WritesBothFilesAnnouncedImageFirst) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.image);
         ScratchDir dir;
@@ -78,7 +80,7 @@ TEST(SaveAtlas, WritesBothFilesAnnouncedImageFirst) {
     }
 }
 
-TEST(SaveAtlas, RefusedRunWritesNothing) {
+TEST(WriteAtlasFiles, RefusedRunWritesNothing) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.image);
         ScratchDir dir;
@@ -93,7 +95,7 @@ TEST(SaveAtlas, RefusedRunWritesNothing) {
     }
 }
 
-TEST(SaveAtlas, RefusedRunLeavesEarlierOutputUntouched) {
+TEST(WriteAtlasFiles, RefusedRunLeavesEarlierOutputUntouched) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.image);
         ScratchDir dir;
@@ -108,7 +110,7 @@ TEST(SaveAtlas, RefusedRunLeavesEarlierOutputUntouched) {
     }
 }
 
-TEST(SaveAtlas, ReplacesEarlierOutput) {
+TEST(WriteAtlasFiles, ReplacesEarlierOutput) {
     ScratchDir dir;
     writeBytes(dir / "fontsAtlas.raw", std::string(100000, 'x'));
     writeBytes(dir / "fontsAscii.txt", std::string(100000, 'x'));
@@ -119,7 +121,7 @@ TEST(SaveAtlas, ReplacesEarlierOutput) {
     EXPECT_EQ(readBytes(dir / "fontsAscii.txt"), sampleGlyphText());
 }
 
-TEST(SaveAtlas, AtlasTooLargeIsRefusedBeforeAnything) {
+TEST(WriteAtlasFiles, AtlasTooLargeIsRefusedBeforeAnything) {
     ScratchDir dir;
     Layout layout;
     sampleLayout(layout);
@@ -147,7 +149,7 @@ mode_t permissions(const std::string& file) {
 
 // A new file gets the mode a plainly created file gets; a replaced one keeps
 // the permission bits its user gave it.
-TEST(SaveAtlas, NewFilesGetTheUmaskModeReplacedFilesKeepTheirs) {
+TEST(WriteAtlasFiles, NewFilesGetTheUmaskModeReplacedFilesKeepTheirs) {
     const struct {
         mode_t umask, mode, earlier;
     } cases[] = {{022, 0644, 0600}, {027, 0640, 0400}, {0, 0666, 0755}, {077, 0600, 0644}};
@@ -168,7 +170,7 @@ TEST(SaveAtlas, NewFilesGetTheUmaskModeReplacedFilesKeepTheirs) {
 
 #endif
 
-TEST(SaveAtlas, UnwritableOutputIsReported) {
+TEST(WriteAtlasFiles, UnwritableOutputIsReported) {
     // Tests may run as root, who ignores permission bits: the directory
     // is made unusable by its shape instead.
     const struct {
@@ -233,7 +235,7 @@ struct FileSizeLimit {
     void (*previousHandler)(int) = nullptr;
 };
 
-TEST(SaveAtlas, FailedWriteIsReportedAndLeavesNoTrace) {
+TEST(WriteAtlasFiles, FailedWriteIsReportedAndLeavesNoTrace) {
     ScratchDir dir;
     writeBytes(dir / "fontsAtlas.ovx", "earlier image");
     Layout layout;

@@ -2,26 +2,23 @@
 // they are checked, and the grouping of placements into sets.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "output/atlas_writer.hpp"
 #include "output/descriptor.hpp"
 #include "output_fixture.hpp"
+#include "reference_grouping.hpp"
 
 namespace output_test {
 namespace {
 
-// The refusal message of checkAtlasOutput, or "" when it passes.
+// The refusal message of checkAtlasTable, or "" when it passes.
 std::string refusal(std::uint64_t width, std::uint64_t height, const std::string& baseName,
                     Layout& layout, bool raw) {
     try {
-        checkAtlasOutput(width, height, baseName, layout.placements, layout.registryOrder(), raw);
+        checkAtlasTable(layout.table(width, height), baseName, raw);
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -95,8 +92,7 @@ TEST(DescriptorChecks, PassingEdgesAreStoredExactly) {
     zor::GlyphSet& set = layout.addSet("Tiny Regular8");
     layout.addGlyph(set, 'A', 5, 6, 65530, 65529, -32767, 32767, 65535);
     layout.addGlyph(set, ' ', 0, 0, kUnplaced, kUnplaced, 0, 0, 4);
-    const auto table =
-        checkAtlasOutput(65536, 65536, "fonts", layout.placements, layout.registryOrder(), false);
+    const auto table = checkAtlasTable(layout.table(65536, 65536), "fonts", false);
     ASSERT_EQ(table.size(), 1u);
     ASSERT_EQ(table[0].glyphs.size(), 2u);
     const DescriptorGlyph& a = table[0].glyphs[0];
@@ -161,6 +157,9 @@ TEST(DescriptorChecks, GlyphCountLimit) {
     }
 }
 
+// A set without glyphs is refused only when no later set has any either
+// (the grouping has met the end of the placements); before a set with
+// glyphs it is written with none.
 TEST(DescriptorChecks, SetWithoutPlacementsLeft) {
     Layout layout;
     zor::GlyphSet& first = layout.addSet("Tiny Regular8");
@@ -169,6 +168,13 @@ TEST(DescriptorChecks, SetWithoutPlacementsLeft) {
     EXPECT_EQ(refusal(64, 1, "fonts", layout, true),
               "can not create fontsAscii.txt file because could not find glyphs belonging to "
               "Empty Regular8");
+
+    zor::GlyphSet& later = layout.addSet("Later Regular8");
+    layout.addGlyph(later, 'B', 1, 1, 1, 0);
+    const auto table = checkAtlasTable(layout.table(64, 1), "fonts", false);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_TRUE(table[1].glyphs.empty());
+    EXPECT_EQ(table[2].glyphs.size(), 1u);
 }
 
 TEST(DescriptorChecks, NameLengths) {
@@ -330,16 +336,11 @@ TEST(Grouping, DescriptorFollowsTheExchangeAndRegistryOrder) {
     layout.addGlyph(b, '2', 1, 1, 2, 0);
     layout.addGlyph(n, 'b', 1, 1, 3, 0);
     layout.addGlyph(b, '3', 1, 1, 4, 0);
-    const auto table =
-        checkAtlasOutput(64, 1, "fonts", layout.placements, layout.registryOrder(), true);
+    const auto table = checkAtlasTable(layout.table(64, 1), "fonts", true);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].name, "B Regular8");
     EXPECT_EQ(table[1].name, "N Regular8");
     EXPECT_EQ(glyphOrder(table), "132|ba|");
-    // The grouping works on its own copy: the placements given stay as they were.
-    std::string array;
-    for (const auto& p : layout.placements) array += static_cast<char>(p.glyph->character);
-    EXPECT_EQ(array, "1a2b3");
 }
 
 TEST(Grouping, SetsOfEqualNamesKeepTheirOwnGlyphs) {
@@ -349,8 +350,7 @@ TEST(Grouping, SetsOfEqualNamesKeepTheirOwnGlyphs) {
     layout.addGlyph(second, 'x', 1, 1, 0, 0);
     layout.addGlyph(first, 'a', 1, 1, 1, 0);
     layout.addGlyph(second, 'y', 1, 1, 2, 0);
-    const auto table =
-        checkAtlasOutput(64, 1, "fonts", layout.placements, layout.registryOrder(), false);
+    const auto table = checkAtlasTable(layout.table(64, 1), "fonts", false);
     ASSERT_EQ(table.size(), 2u);
     ASSERT_EQ(table[0].glyphs.size(), 1u);
     EXPECT_EQ(table[0].glyphs[0].character, 'a');
@@ -373,59 +373,7 @@ TEST(Grouping, GlyphOrderOfThreeSetsIsPinned) {
                                          {&c, 'h'}, {&b, 'f'}}) {
         layout.addGlyph(*set, character, 1, 1, x++, 0);
     }
-    EXPECT_EQ(glyphOrder(buildDescriptor(layout.placements, layout.registryOrder(), "d.ovx")),
-              "acb|fed|hg|");
-}
-
-// buildDescriptor groups the placements set by set, many sets of repeated
-// names over long arrays; its glyph order must be exactly that of
-// groupPlacements applied set by set, each pass from the end of the last
-// run, and the placements it is given stay as they were.
-TEST(DescriptorGrouping, SameOrderAsTheExchangeSetBySetLeavingTheInputAlone) {
-    std::mt19937 random(1234);
-    for (int round = 0; round < 60; ++round) {
-        const std::size_t setCount = 1 + random() % 255;
-        std::vector<std::unique_ptr<zor::GlyphSet>> owned;
-        std::vector<const zor::GlyphSet*> sets;
-        for (std::size_t s = 0; s < setCount; ++s) {
-            owned.push_back(std::make_unique<zor::GlyphSet>());
-            owned.back()->name = "Set" + std::to_string(s % 7);  // names repeat, as they may
-            sets.push_back(owned.back().get());
-        }
-        // Up to 255 glyphs per set, every set at least one, spread at random
-        // or in long runs.
-        std::vector<zor::GlyphData> glyphs(setCount * (1 + random() % 40));
-        std::vector<GlyphPlacement> placements;
-        const bool runs = round % 3 == 0;
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            const std::size_t s = i < setCount ? i : runs ? (i * setCount / glyphs.size()) : random() % setCount;
-            glyphs[i].character = static_cast<std::uint8_t>(i);
-            placements.push_back({i % 50, i % 30, &glyphs[i], sets[s]});
-        }
-        std::shuffle(placements.begin(), placements.end(), random);
-        if (!runs) std::shuffle(placements.begin(), placements.end(), random);
-
-        const std::vector<GlyphPlacement> given = placements;
-        std::vector<GlyphPlacement> expected = placements;
-        auto start = expected.begin();
-        for (const zor::GlyphSet* set : sets) {
-            start = groupPlacements(start, expected.end(),
-                                    [set](const GlyphPlacement& p) { return p.set == set; });
-        }
-        const std::vector<DescriptorSet> table = buildDescriptor(placements, sets, "d.ovx");
-        ASSERT_EQ(placements.size(), expected.size());
-        std::size_t k = 0;
-        for (std::size_t s = 0; s < table.size(); ++s) {
-            for (const DescriptorGlyph& g : table[s].glyphs) {
-                ASSERT_EQ(g.character, expected[k].glyph->character) << "round " << round;
-                ++k;
-            }
-        }
-        ASSERT_EQ(k, expected.size()) << "round " << round;
-        for (std::size_t i = 0; i < given.size(); ++i) {
-            ASSERT_EQ(placements[i].glyph, given[i].glyph) << "round " << round << ", entry " << i;
-        }
-    }
+    EXPECT_EQ(glyphOrder(checkAtlasTable(layout.table(64, 1), "d", false)), "acb|fed|hg|");
 }
 
 }  // namespace

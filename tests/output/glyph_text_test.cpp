@@ -17,8 +17,7 @@ TEST(GlyphText, SpaceLineAndExtremeValues) {
     zor::GlyphSet& set = layout.addSet("Edge Bold9");
     layout.addGlyph(set, ' ', 0, 0, kUnplaced, kUnplaced, -32767, 32767, 65535);
     layout.addGlyph(set, '\xE9', 5, 1, 65530, 65534, 0, -1, 0);
-    const auto table =
-        checkAtlasOutput(65536, 65535, "fonts", layout.placements, layout.registryOrder(), true);
+    const auto table = checkAtlasTable(layout.table(65536, 65535), "fonts", true);
     EXPECT_EQ(encodeGlyphText(table),
               "1 fonts\r\n"
               "Font named: Edge Bold9\r\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "output/atlas_table.hpp"
 #include "output/atlas_writer.hpp"
 #include "output/byte_writer.hpp"
 #include "output/glyph_placement.hpp"
@@ -60,6 +61,11 @@ public:
         std::vector<const zor::GlyphSet*> order;
         for (const auto& set : sets_) order.push_back(set.get());
         return order;
+    }
+
+    // The writers' table of a width x height atlas holding the placements.
+    AtlasTable table(std::uint64_t width, std::uint64_t height) const {
+        return tableFromPlacements(width, height, placements, registryOrder());
     }
 
     std::vector<GlyphPlacement> placements;
@@ -140,8 +146,7 @@ inline std::string text(const Bytes& bytes) { return std::string(bytes.begin(), 
 // The sample layout checked: the glyph table the encoders get.
 inline std::vector<DescriptorSet> checkedSample(Layout& layout, bool raw) {
     sampleLayout(layout);
-    return checkAtlasOutput(kSampleWidth, kSampleHeight, "fonts", layout.placements,
-                            layout.registryOrder(), raw);
+    return checkAtlasTable(layout.table(kSampleWidth, kSampleHeight), "fonts", raw);
 }
 
 using support_test::readBytes;

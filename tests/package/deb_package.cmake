@@ -19,6 +19,7 @@ endif()
 run(${DPKG_DEB} -x ${debs} ${root})
 file(GLOB_RECURSE cmake_packages ${root}/usr/lib/*/glyphkilnConfig.cmake)
 foreach(f usr/bin/glyphkiln usr/bin/glyphkiln-inspect usr/include/glyphkiln/atlas_reader.hpp
+          usr/include/glyphkiln/glyphkiln.hpp
           usr/share/man/man1/glyphkiln.1.gz usr/share/man/man1/glyphkiln-inspect.1.gz
           usr/share/doc/glyphkiln/changelog.Debian.gz)
     if(NOT EXISTS ${root}/${f})
@@ -27,6 +28,10 @@ foreach(f usr/bin/glyphkiln usr/bin/glyphkiln-inspect usr/include/glyphkiln/atla
 endforeach()
 if(NOT cmake_packages)
     message(FATAL_ERROR "the package holds no glyphkilnConfig.cmake")
+endif()
+file(GLOB_RECURSE libraries ${root}/usr/lib/libglyphkiln.a)
+if(NOT libraries)
+    message(FATAL_ERROR "the package holds no libglyphkiln.a")
 endif()
 foreach(f glyphkilnAddAtlas.cmake glyphkilnTargets.cmake)
     get_filename_component(dir "${cmake_packages}" DIRECTORY)

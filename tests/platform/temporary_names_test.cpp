@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/temporary_registry.hpp"
 #include "support/scratch_dir.hpp"
@@ -16,8 +17,9 @@ using platform::Creation;
 
 TEST(TemporaryNames, FreshNamesOfOneForm) {
     std::set<std::string> seen;
+    platform::TemporaryNames names;
     for (int i = 0; i < 1000; ++i) {
-        const std::string name = platform::nextTemporaryName("out/");
+        const std::string name = names.next("out/");
         ASSERT_EQ(name.size(), std::string("out/.glyphkiln-").size() + 6) << name;
         EXPECT_EQ(name.rfind("out/.glyphkiln-", 0), 0u) << name;
         for (const char c : name.substr(name.size() - 6)) {
@@ -26,6 +28,22 @@ TEST(TemporaryNames, FreshNamesOfOneForm) {
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), 1000u);
+}
+
+// Sequences begun at once on two threads (each the first of its thread)
+// give different names.
+TEST(TemporaryNames, SequencesOfTwoThreadsDiffer) {
+    for (int round = 0; round < 20; ++round) {
+        std::string first, second;
+        std::thread other([&] {
+            platform::TemporaryNames names;
+            first = names.next("");
+        });
+        platform::TemporaryNames names;
+        second = names.next("");
+        other.join();
+        EXPECT_NE(first, second);
+    }
 }
 
 TEST(TemporaryNames, CreatingTriesAnotherNameOnlyWhenTaken) {

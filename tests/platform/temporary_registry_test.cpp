@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,39 @@ TEST(TemporaryRegistry, RemovesEveryRememberedFileAndNoForgottenOne) {
     for (const std::string& name : names) platform::forgetTemporary(name);
     platform::removeRememberedTemporaries();
     EXPECT_EQ(dir.entries().size(), static_cast<std::size_t>((kMany + 2) / 3));
+}
+
+// Threads that remember and forget at once while the list is walked (as a
+// signal's handler on another thread walks it): each change is whole, and
+// the walk removes exactly the files remembered at its time.
+TEST(TemporaryRegistry, ThreadsChangeTheListWhileItIsWalked) {
+    const ScratchDir dir;
+    std::atomic<bool> done{false};
+    std::thread walker([&] {
+        while (!done.load()) platform::removeRememberedTemporaries();
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Names of no file: the walk meanwhile removes nothing.
+            for (int i = 0; i < 2000; ++i) {
+                const std::string name = dir / ("none-" + std::to_string(t) + "-" + std::to_string(i % 7));
+                platform::rememberTemporary(name);
+                if (i % 3 != 0) platform::forgetTemporary(name);
+            }
+            for (int i = 0; i < 7; ++i) platform::forgetTemporary(dir / ("none-" + std::to_string(t) + "-" + std::to_string(i)));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    done.store(true);
+    walker.join();
+
+    dir.write(".glyphkiln-kept", "x");
+    const std::string gone = dir.write(".glyphkiln-gone", "x");
+    platform::rememberTemporary(gone);
+    platform::removeRememberedTemporaries();
+    platform::forgetTemporary(gone);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{".glyphkiln-kept"});
 }
 
 #ifndef _WIN32  // signals; on Windows the control events are checked under Wine (scripts/check-wine-ctrl-c)

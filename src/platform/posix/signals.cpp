@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <pthread.h>
 #include <signal.h>
 
 #include "platform/temporary_registry.hpp"
@@ -60,14 +61,15 @@ HeldSignals::HeldSignals() {
         sigdelset(&all, fault);
     }
     sigset_t previous;
-    sigprocmask(SIG_BLOCK, &all, &previous);
+    // The calling thread's mask: another thread's signals are its own.
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     std::memcpy(saved, &previous, sizeof previous);
 }
 
 HeldSignals::~HeldSignals() {
     sigset_t previous;
     std::memcpy(&previous, saved, sizeof previous);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace platform

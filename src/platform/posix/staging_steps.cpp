@@ -1,6 +1,7 @@
 #include "platform/staging_steps.hpp"
 
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,11 @@ bool takePermissionsOf(OpenFile file, const std::string& target) {
     if (found && S_ISREG(status.st_mode)) {
         permissions = status.st_mode & 0777;
     } else {
+        // The umask can only be read by setting it: threads of this process
+        // that stage files at once take turns, so that none reads the 0 set
+        // here, nor puts it back.
+        static std::mutex umaskTurns;
+        const std::lock_guard<std::mutex> turn(umaskTurns);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         permissions = 0666 & ~mask;

@@ -1,4 +1,4 @@
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,9 @@ TEST_P(ConfigAccepted, GivesTheRecordsInFileOrder) {
     // Carriage return and line feed at each line end read the same.
     EXPECT_EQ(parseConfigFile(dir.write("crlf.txt", withCrLf(GetParam().content))),
               GetParam().fonts);
+    // The text in memory reads as the file does.
+    EXPECT_EQ(parseConfigText(GetParam().content), GetParam().fonts);
+    EXPECT_EQ(parseConfigText(withCrLf(GetParam().content)), GetParam().fonts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,15 +107,23 @@ TEST_P(ConfigRefused, ReportsTheFirstBadLine) {
     const ScratchDir dir;
     for (const std::string& content : {GetParam().content, withCrLf(GetParam().content)}) {
         const std::string file = dir.write("config.txt", content);
-        try {
-            parseConfigFile(file);
-            FAIL() << "accepted";
-        } catch (const UsageError& e) {
-            EXPECT_TRUE(GetParam().showsUsage);
-            EXPECT_EQ(e.what(), GetParam().message);
-        } catch (const std::exception& e) {
-            EXPECT_FALSE(GetParam().showsUsage);
-            EXPECT_EQ(e.what(), GetParam().message);
+        // The file, and the same bytes in memory.
+        for (const bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "file");
+            try {
+                if (inMemory) {
+                    parseConfigText(content);
+                } else {
+                    parseConfigFile(file);
+                }
+                FAIL() << "accepted";
+            } catch (const UsageError& e) {
+                EXPECT_TRUE(GetParam().showsUsage);
+                EXPECT_EQ(e.what(), GetParam().message);
+            } catch (const std::exception& e) {
+                EXPECT_FALSE(GetParam().showsUsage);
+                EXPECT_EQ(e.what(), GetParam().message);
+            }
         }
     }
 }
@@ -168,6 +179,19 @@ TEST(ConfigFile, FileThatCannotBeOpened) {
             }
         },
         std::exception);
+}
+
+TEST(ConfigFile, FileNamingNoFontIsRefusedForARun) {
+    const ScratchDir dir;
+    const std::string name = dir.write("empty.txt", "// nothing\n\n");
+    EXPECT_TRUE(parseConfigFile(name).empty());
+    try {
+        loadFontRequests(name);
+        FAIL() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.message(), "Invalid data inside " + name + ". No font information found.");
+    }
+    EXPECT_EQ(loadFontRequests(dir.write("one.txt", "a.ttf 9\n")).size(), 1u);
 }
 
 TEST(ConfigFile, DirectoryCannotBeOpenedForReading) {

@@ -1,4 +1,4 @@
-#include "app/config_file.hpp"
+#include "library/config_file.hpp"
 
 #include "support/file_handler.hpp"
 #include "support/utility.hpp"
@@ -36,17 +36,42 @@ FontInfo parseFontLine(const std::string& line, unsigned long lineNumber) {
     return info;
 }
 
+namespace {
+
+// Adds the request of line `lineNumber`, unless it is blank or a comment.
+void addLine(const std::string& line, unsigned long lineNumber, std::vector<FontInfo>& fonts) {
+    const std::string trimmed = trim(line, " \t\n\r");
+    if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0) return;
+    fonts.push_back(parseFontLine(trimmed, lineNumber));
+    fonts.back().lineNumber = lineNumber;
+}
+
+}  // namespace
+
+std::vector<FontInfo> parseConfigText(const std::string& text) {
+    std::vector<FontInfo> fonts;
+    unsigned long lineNumber = 0;
+    for (std::string::size_type start = 0;;) {
+        const std::string::size_type end = text.find('\n', start);
+        addLine(text.substr(start, end == std::string::npos ? end : end - start), ++lineNumber, fonts);
+        if (end == std::string::npos) return fonts;
+        start = end + 1;
+    }
+}
+
 std::vector<FontInfo> parseConfigFile(const std::string& fileName) {
     zor::TextFileReader reader(fileName);
     std::vector<FontInfo> fonts;
     unsigned long lineNumber = 0;
     std::string line;
-    while (reader.readLine(line)) {
-        ++lineNumber;
-        const std::string trimmed = trim(line, " \t\n\r");
-        if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0) continue;
-        fonts.push_back(parseFontLine(trimmed, lineNumber));
-        fonts.back().lineNumber = lineNumber;
+    while (reader.readLine(line)) addLine(line, ++lineNumber, fonts);
+    return fonts;
+}
+
+std::vector<FontInfo> loadFontRequests(const std::string& fileName) {
+    std::vector<FontInfo> fonts = parseConfigFile(fileName);
+    if (fonts.empty()) {
+        throw UsageError("Invalid data inside " + fileName + ". No font information found.");
     }
     return fonts;
 }

@@ -1,18 +1,17 @@
-// FreeTypeLibrary::createAtlas: gathers every loaded glyph, has the layout
-// place them, reports it and has the output files written.
+#include "fonts/lay_out_fonts.hpp"
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "atlas/layout.hpp"
-#include "fonts/freetype_library.hpp"
-#include "output/atlas_writer.hpp"
 #include "output/glyph_placement.hpp"
 
-void FreeTypeLibrary::createAtlas(const std::string& baseName, const std::string& configFileName) {
+AtlasTable layOutFonts(const FontRegistry& registry, std::uint32_t padding, console::Console& console) {
     console.setAttribute(console::kProgress);
     console << "Sorting glyphs...\n";
 
-    const std::vector<std::shared_ptr<zor::GlyphSet>> sets = setsInVisitingOrder(fontRegistry);
+    const std::vector<std::shared_ptr<zor::GlyphSet>> sets = setsInVisitingOrder(registry);
     std::vector<GlyphPlacement> gathered;
     std::vector<GlyphSize> sizes;
     std::string glyphList;
@@ -31,8 +30,7 @@ void FreeTypeLibrary::createAtlas(const std::string& baseName, const std::string
     }
 
     const AtlasLayout layout = layOutAtlas(sizes, padding);
-    // The writers take the glyphs in placement order: the descriptor's
-    // grouping of them into sets starts from it.
+    // The table groups the glyphs into sets starting from placement order.
     std::vector<GlyphPlacement> placements;
     placements.reserve(gathered.size());
     for (std::size_t index : layout.order) {
@@ -45,14 +43,9 @@ void FreeTypeLibrary::createAtlas(const std::string& baseName, const std::string
     console << "Placing glyphs onto " << layout.width << " pixel wide image atlas\n";
     console << "Glyphs placed onto " << layout.width << "x" << layout.height
             << " image atlas with " << layout.coverage << "% coverage\n";
-
     console.setAttribute(console::kHighlight);
+
     std::vector<const zor::GlyphSet*> setOrder;
     for (const auto& set : sets) setOrder.push_back(set.get());
-    std::vector<ProtectedInput> inputs;
-    if (!configFileName.empty()) inputs.push_back({configFileName, "the configuration file"});
-    for (const std::string& path : fontPaths) inputs.push_back({path, "the font file " + path});
-    saveAtlas(layout.width, layout.height, baseName, placements, setOrder, rawOutput, inputs, console);
-
-    fontRegistry.clear();
+    return tableFromPlacements(layout.width, layout.height, placements, setOrder);
 }

@@ -1,0 +1,175 @@
+// librarybench: what the library's calls cost against a whole glyphkiln run,
+// through the public header alone.
+//
+//   librarybench <glyphkiln> <runs> <padding> <typical.txt> <config>...
+//
+// Per configuration, the median wall time of: glyphkiln's whole run (a new
+// process: reading the configuration and fonts, rendering, placing, writing
+// both container files, the progress text to a file); buildAtlas in this
+// process (the requests parsed beforehand); saveAtlas of that atlas
+// (container form, replacing the files of the run before); and the peak
+// memory of a process that only builds the atlas, and of one that builds
+// and saves it. Then the typical workload's atlas built twice, one after
+// the other, against once each on two threads at once (two atlases, each
+// with a FreeType of its own). Runs alternate, after one warm-up each, so
+// that a slow spell of the machine hits all alike.
+#include <glyphkiln/glyphkiln.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Waits for `pid`; its peak resident memory in KiB. Fails unless it exited with 0.
+long waitForChild(pid_t pid, const std::string& what) {
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) throw std::runtime_error("wait4 failed");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(what + " failed (status " + std::to_string(status) + ")");
+    }
+    return usage.ru_maxrss;
+}
+
+// glyphkiln on `config` in its folder, its output to /dev/null.
+void runProgram(const std::string& glyphkiln, const std::string& config, const std::string& padding) {
+    const std::string folder = config.substr(0, config.rfind('/'));
+    const std::string name = config.substr(config.rfind('/') + 1);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (out < 0 || ::dup2(out, 1) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(125);
+        ::execl(glyphkiln.c_str(), glyphkiln.c_str(), name.c_str(), padding.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    waitForChild(pid, glyphkiln);
+}
+
+// The peak memory of a process that runs `work` alone, in KiB.
+long peakOf(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        try {
+            work();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    return waitForChild(pid, "a measured child");
+}
+
+double seconds(const std::function<void()>& work) {
+    const double start = now();
+    work();
+    return now() - start;
+}
+
+std::string baseNameOf(const std::string& config) { return config.substr(0, config.rfind('.')); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: librarybench <glyphkiln> <runs> <padding> <typical.txt> <config>...\n");
+        return 2;
+    }
+    try {
+        char* resolved = ::realpath(argv[1], nullptr);  // the program runs in the workload's folder
+        if (resolved == nullptr) throw std::runtime_error(std::string("no such program: ") + argv[1]);
+        const std::string glyphkiln = resolved;
+        std::free(resolved);
+        const int runs = std::max(5, std::atoi(argv[2]));
+        const std::string padding = argv[3];
+        const std::uint32_t pad = static_cast<std::uint32_t>(std::stoul(padding));
+
+        std::printf("%-8s %9s %9s %9s %6s %10s %10s %7s\n", "workload", "kiln ms", "build ms", "save ms", "ratio",
+                    "build MiB", "+save MiB", "image");
+        for (int i = 4; i < argc; ++i) {
+            const std::string config = argv[i];
+            const std::string name = config.substr(config.rfind('/') + 1);
+            const std::vector<glyphkiln::FontRequest> requests = glyphkiln::loadConfiguration(config);
+            // The library saves beside the program's files, under a base name of its own.
+            const std::string saved = baseNameOf(config) + "Library";
+            glyphkiln::Atlas atlas;
+            const auto build = [&] { atlas = glyphkiln::buildAtlas(requests, pad); };
+            const auto save = [&] { glyphkiln::saveAtlas(atlas, saved, glyphkiln::Format::Container); };
+            runProgram(glyphkiln, config, padding);
+            build();
+            save();
+            std::vector<double> kiln, built, saves;
+            for (int r = 0; r < runs; ++r) {
+                kiln.push_back(seconds([&] { runProgram(glyphkiln, config, padding); }));
+                built.push_back(seconds(build));
+                saves.push_back(seconds(save));
+            }
+            const long buildKiB = peakOf([&] { glyphkiln::buildAtlas(requests, pad); });
+            const long saveKiB = peakOf([&] {
+                glyphkiln::saveAtlas(glyphkiln::buildAtlas(requests, pad), saved, glyphkiln::Format::Container);
+            });
+            const double kilnMs = median(kiln) * 1000, buildMs = median(built) * 1000, saveMs = median(saves) * 1000;
+            const std::string image = std::to_string(atlas.image.width) + "x" + std::to_string(atlas.image.height);
+            std::printf("%-8s %9.1f %9.1f %9.1f %6.3f %10.1f %10.1f %7s\n", name.substr(0, name.rfind('.')).c_str(),
+                        kilnMs, buildMs, saveMs, buildMs / kilnMs, buildKiB / 1024.0, saveKiB / 1024.0, image.c_str());
+            std::fflush(stdout);
+        }
+        std::printf("(%d runs each, medians; ratio = build / kiln; MiB = peak resident memory of a process that "
+                    "only builds, or builds and saves)\n\n",
+                    runs);
+
+        const std::vector<glyphkiln::FontRequest> typical = glyphkiln::loadConfiguration(argv[4]);
+        const auto buildTypical = [&] { glyphkiln::buildAtlas(typical, pad); };
+        const auto oneAfterTheOther = [&] {
+            buildTypical();
+            buildTypical();
+        };
+        const auto twoThreads = [&] {
+            std::thread other(buildTypical);
+            buildTypical();
+            other.join();
+        };
+        oneAfterTheOther();
+        twoThreads();
+        std::vector<double> sequential, parallel;
+        for (int r = 0; r < runs; ++r) {
+            sequential.push_back(seconds(oneAfterTheOther));
+            parallel.push_back(seconds(twoThreads));
+        }
+        const double sequentialMs = median(sequential) * 1000, parallelMs = median(parallel) * 1000;
+        std::printf("typical, two atlases: one after the other %.1f ms, on two threads at once %.1f ms "
+                    "(%.2fx as fast; %u cores)\n",
+                    sequentialMs, parallelMs, sequentialMs / parallelMs, std::thread::hardware_concurrency());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "librarybench: %s\n", error.what());
+        return 1;
+    }
+}
