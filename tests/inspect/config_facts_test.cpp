@@ -147,6 +147,26 @@ TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
     EXPECT_EQ(runInspect({made.descriptor}).out.find("font: "), std::string::npos);
 }
 
+TEST(FontFacts, TheJsonExportReadBackGivesTheFactsOfTheConfiguration) {
+    const TwoFontAtlas made;
+    const std::string config = (made.dir.path() / "atlas.txt").string();
+    const glyphkiln::Atlas expected = withFacts(made.descriptor, config);
+    const e2e::Result json = runInspect({made.descriptor, "--config", config, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    glyphkiln::Atlas read = glyphkiln::loadAtlas(made.descriptor);
+    glyphkiln::addFontFactsFromJson(read, json.out);
+    ASSERT_EQ(read.sets.size(), expected.sets.size());
+    for (std::size_t s = 0; s < read.sets.size(); ++s) {
+        SCOPED_TRACE(read.sets[s].name);
+        EXPECT_TRUE(read.sets[s].facts == expected.sets[s].facts);
+        EXPECT_FALSE(read.sets[s].facts.kerning.empty());
+    }
+    EXPECT_FALSE(read.sets[2].facts.missing.empty());
+    // Without --config the export holds no facts to read.
+    glyphkiln::Atlas plain = glyphkiln::loadAtlas(made.descriptor);
+    EXPECT_THROW(glyphkiln::addFontFactsFromJson(plain, runInspect({made.descriptor, "--json"}).out), glyphkiln::Error);
+}
+
 // `text` composed straight from FreeType's glyphs, kerned by HarfBuzz pair
 // by pair, each line a FreeType line height below the one before; the
 // image from line 0's ascender to the last line's descender.
