@@ -6,16 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "library/config_file.hpp"
 #include "exports/bmfont.hpp"
 #include "exports/html_viewer.hpp"
 #include "exports/json_table.hpp"
 #include "exports/previews.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "library/font_facts_from_configuration.hpp"
 #include "files/png_file.hpp"
 #include "files/run_outputs.hpp"
 #include "files/write_failure_text.hpp"
+#include "glyphkiln/glyphkiln.hpp"
+#include "library/font_facts_from_configuration.hpp"
 #include "platform/signals.hpp"
 #include "platform/write_failure.hpp"
 #include "summary.hpp"
@@ -128,11 +127,13 @@ int run(int argc, char** argv) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    glyphkiln::Atlas atlas = options.image.empty()
-                                       ? glyphkiln::loadAtlas(options.descriptor)
-                                       : glyphkiln::loadAtlas(options.descriptor, options.image);
+    glyphkiln::Atlas atlas = options.image.empty() ? glyphkiln::loadAtlas(options.descriptor)
+                                                   : glyphkiln::loadAtlas(options.descriptor, options.image);
     // Everything the fonts say is read, and the configuration checked
-    // against the atlas, before anything is printed or written.
+    // against the atlas, before anything is printed or written: what
+    // glyphkiln::addFontFactsFromConfiguration does, except that FreeType
+    // running out of memory where no exception can pass ends the run with
+    // the line main() prints for any other std::bad_alloc.
     if (!options.config.empty()) {
         addFactsFromConfiguration(atlas, options.config, [] {
             std::cerr << "glyphkiln-inspect: " << std::bad_alloc().what() << "\n";
@@ -147,7 +148,7 @@ int run(int argc, char** argv) {
     outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
     if (!options.config.empty()) {
         outputs.protect(options.config, "the configuration " + options.config);
-        for (const FontInfo& font : parseConfigFile(options.config)) {
+        for (const glyphkiln::FontRequest& font : glyphkiln::loadConfiguration(options.config)) {
             outputs.protect(font.fontPath, "the font file " + font.fontPath);
         }
     }

@@ -13,8 +13,7 @@
 
 #include "exports/bmfont.hpp"
 #include "fonts/pair_shaper.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "library/font_facts_from_configuration.hpp"
+#include "glyphkiln/glyphkiln.hpp"
 #include "reader/atlas_fixture.hpp"
 #include "support/character_text.hpp"
 
@@ -30,7 +29,7 @@ std::string readWhole(const std::string& path) { return support_test::readBytes(
 // The atlas with the facts --config gives its sets.
 glyphkiln::Atlas withFacts(const std::string& descriptor, const std::string& config) {
     glyphkiln::Atlas atlas = glyphkiln::loadAtlas(descriptor);
-    addFactsFromConfiguration(atlas, config, nullptr);
+    glyphkiln::addFontFactsFromConfiguration(atlas, config);
     return atlas;
 }
 
@@ -146,6 +145,26 @@ TEST(FontFacts, ExportsCarryTheMetricsKerningAndMissingOnlyWithConfig) {
     const e2e::Result plainJson = runInspect({made.descriptor, "--json"});
     EXPECT_EQ(plainJson.out.find("\"metrics\""), std::string::npos);
     EXPECT_EQ(runInspect({made.descriptor}).out.find("font: "), std::string::npos);
+}
+
+TEST(FontFacts, TheJsonExportReadBackGivesTheFactsOfTheConfiguration) {
+    const TwoFontAtlas made;
+    const std::string config = (made.dir.path() / "atlas.txt").string();
+    const glyphkiln::Atlas expected = withFacts(made.descriptor, config);
+    const e2e::Result json = runInspect({made.descriptor, "--config", config, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    glyphkiln::Atlas read = glyphkiln::loadAtlas(made.descriptor);
+    glyphkiln::addFontFactsFromJson(read, json.out);
+    ASSERT_EQ(read.sets.size(), expected.sets.size());
+    for (std::size_t s = 0; s < read.sets.size(); ++s) {
+        SCOPED_TRACE(read.sets[s].name);
+        EXPECT_TRUE(read.sets[s].facts == expected.sets[s].facts);
+        EXPECT_FALSE(read.sets[s].facts.kerning.empty());
+    }
+    EXPECT_FALSE(read.sets[2].facts.missing.empty());
+    // Without --config the export holds no facts to read.
+    glyphkiln::Atlas plain = glyphkiln::loadAtlas(made.descriptor);
+    EXPECT_THROW(glyphkiln::addFontFactsFromJson(plain, runInspect({made.descriptor, "--json"}).out), glyphkiln::Error);
 }
 
 // `text` composed straight from FreeType's glyphs, kerned by HarfBuzz pair

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "exports/bmfont.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "glyphkiln/text_layout.hpp"
-#include "library/font_facts_from_configuration.hpp"
+#include "glyphkiln/glyphkiln.hpp"
 #include "reader/atlas_fixture.hpp"
 
 namespace {
@@ -146,7 +144,7 @@ TEST(RenderLayout, RenderDrawsAndTheBmfontExportPlacesWhatLayoutTextLaysOut) {
     };
     glyphkiln::Atlas plain = glyphkiln::loadAtlas(descriptor);
     glyphkiln::Atlas kerned = plain;
-    addFactsFromConfiguration(kerned, configPath, nullptr);
+    glyphkiln::addFontFactsFromConfiguration(kerned, configPath);
     const std::vector<std::string> fntNames = bmfontFileNames(plain.sets);
     const std::string plainExport = (dir.path() / "plain").string(), kernedExport = (dir.path() / "kerned").string();
     ASSERT_EQ(runInspect({descriptor, "--bmfont", plainExport}).status, 0);

@@ -33,9 +33,7 @@
 
 #include "exports/bmfont.hpp"
 #include "exports/previews.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "glyphkiln/text_layout.hpp"
-#include "library/font_facts_from_configuration.hpp"
+#include "glyphkiln/glyphkiln.hpp"
 
 namespace {
 
@@ -174,7 +172,7 @@ int main(int argc, char** argv) {
         // The atlas, with its sets' facts when the configuration is given last.
         const auto load = [&](std::size_t configArgument) {
             glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
-            if (args.size() > configArgument) addFactsFromConfiguration(atlas, args[configArgument], nullptr);
+            if (args.size() > configArgument) glyphkiln::addFontFactsFromConfiguration(atlas, args[configArgument]);
             return atlas;
         };
         if ((args.size() == 4 || args.size() == 5) && args[0] == "place") {
