@@ -22,13 +22,11 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
-#include <glyphkiln/glyphkiln.hpp>     // buildAtlas
-#include <glyphkiln/text_layout.hpp>  // layoutText
+#include <glyphkiln/glyphkiln.hpp>  // buildAtlas, layoutText
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -175,8 +173,9 @@ int run(int argc, char** argv) {
         glyphkiln::layoutText(atlas, setName, text, glyphkiln::TextEncoding::Utf8);
     for (std::uint32_t missing : layout.missing) std::printf("not in the atlas: U+%04X\n", missing);
 
-    // The text's pen starts at (penX, baseline) of the window; its box
-    // (every bitmap, the advances, ascender and descender) lies around it.
+    // Text is placed by its pen: line 0 starts at (penX, baseline) of the
+    // window, chosen here so that the text's box (every bitmap, the
+    // advances, the ascender and descender) lies kMargin from the edges.
     const int penX = kMargin + layout.originX, baseline = kMargin + layout.baseline;
     const int boxLeft = penX - layout.originX, boxTop = baseline - layout.baseline;
     const int windowWidth = layout.width + 2 * kMargin, windowHeight = layout.height + 2 * kMargin;

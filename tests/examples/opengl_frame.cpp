@@ -29,7 +29,6 @@
 #include <vector>
 
 #include <glyphkiln/glyphkiln.hpp>
-#include <glyphkiln/text_layout.hpp>
 
 namespace {
 
