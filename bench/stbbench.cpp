@@ -13,7 +13,9 @@
 //   bitmap of a size given in advance: it gets glyphkiln's atlas width and
 //   the least height its packing needs at that width (found beforehand).
 // Both are timed alternately after one warm-up each: median wall and CPU
-// time of RUNS builds. Peak memory: the resident high-water mark of a fresh
+// time of RUNS builds; for glyphkiln also the facts alone (line metrics,
+// missing characters and kerning of every set, which buildAtlas adds last
+// and stb's packing has no part of). Peak memory: the resident high-water mark of a fresh
 // process (this program run again) that builds once, and of one that only
 // parses the configuration. Area: the atlas, and the glyph bitmaps in it.
 //
@@ -43,6 +45,7 @@
 #include <unistd.h>
 
 #include "fonts/pair_kerning.hpp"
+#include "library/font_facts.hpp"
 
 namespace {
 
@@ -277,7 +280,7 @@ struct FontKerning {
 
 struct Row {
     std::string workload;
-    double kilnWall = 0, kilnCpu = 0, stbWall = 0, stbCpu = 0;
+    double kilnWall = 0, kilnCpu = 0, factsWall = 0, stbWall = 0, stbCpu = 0;
     long kilnPeak = 0, stbPeak = 0, idlePeak = 0;
     std::uint32_t kilnWidth = 0, kilnHeight = 0;
     int stbWidth = 0, stbHeight = 0;
@@ -301,13 +304,20 @@ Row measure(const std::string& config, int runs, std::uint32_t padding) {
 
     // Alternately, so that a slow spell of the machine hits both alike; the
     // first of each warms up and is left out.
-    Timing kiln, stb;
+    // The facts alone (each font read again, its metrics, missing
+    // characters and kerning, as buildAtlas adds them last) on a copy of
+    // the atlas without them: what of glyphkiln's time is not the atlas.
+    glyphkiln::Atlas withoutFacts = atlas;
+    for (glyphkiln::GlyphSet& set : withoutFacts.sets) set.facts = glyphkiln::FontFacts{};
+    Timing kiln, facts, stb;
     for (int run = 0; run <= runs; ++run) {
         kiln.measure([&] { glyphkiln::buildAtlas(requests, padding); });
+        glyphkiln::Atlas copy = withoutFacts;
+        facts.measure([&] { addFactsOfRequests(copy, requests, [] { std::abort(); }); });
         stb.measure([&] { stbBuild(requests, static_cast<int>(padding), row.stbWidth, row.stbHeight); });
     }
     const auto medianMs = [](std::vector<double> v) { return median({v.begin() + 1, v.end()}) * 1e3; };
-    row.kilnWall = medianMs(kiln.wall), row.kilnCpu = medianMs(kiln.cpu);
+    row.kilnWall = medianMs(kiln.wall), row.kilnCpu = medianMs(kiln.cpu), row.factsWall = medianMs(facts.wall);
     row.stbWall = medianMs(stb.wall), row.stbCpu = medianMs(stb.cpu);
     const std::string pad = std::to_string(padding);
     row.kilnPeak = peakOf("glyphkiln", pad, config, 0, 0);
@@ -362,14 +372,14 @@ std::string mib(long kib) {
 }
 
 void printTables(const std::vector<Row>& rows) {
-    std::printf("| workload | library | build ms | CPU ms | peak MiB | atlas | atlas pixels | glyph pixels | filled |\n");
-    std::printf("|---|---|---:|---:|---:|---|---:|---:|---:|\n");
+    std::printf("| workload | library | build ms | of which facts | CPU ms | peak MiB | atlas | atlas pixels | glyph pixels | filled |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---|---:|---:|---:|\n");
     for (const Row& r : rows) {
         const double kilnArea = double(r.kilnWidth) * r.kilnHeight, stbArea = double(r.stbWidth) * r.stbHeight;
-        std::printf("| %s | glyphkiln | %.1f | %.1f | %s | %ux%u | %.0f | %llu | %.1f%% |\n", r.workload.c_str(),
-                    r.kilnWall, r.kilnCpu, mib(r.kilnPeak).c_str(), r.kilnWidth, r.kilnHeight, kilnArea,
+        std::printf("| %s | glyphkiln | %.1f | %.1f | %.1f | %s | %ux%u | %.0f | %llu | %.1f%% |\n", r.workload.c_str(),
+                    r.kilnWall, r.factsWall, r.kilnCpu, mib(r.kilnPeak).c_str(), r.kilnWidth, r.kilnHeight, kilnArea,
                     static_cast<unsigned long long>(r.kilnGlyphPixels), 100.0 * r.kilnGlyphPixels / kilnArea);
-        std::printf("| | stb_truetype | %.1f | %.1f | %s | %dx%d | %.0f | %llu | %.1f%% |\n", r.stbWall, r.stbCpu,
+        std::printf("| | stb_truetype | %.1f | - | %.1f | %s | %dx%d | %.0f | %llu | %.1f%% |\n", r.stbWall, r.stbCpu,
                     mib(r.stbPeak).c_str(), r.stbWidth, r.stbHeight, stbArea,
                     static_cast<unsigned long long>(r.stbGlyphPixels), 100.0 * r.stbGlyphPixels / stbArea);
     }
