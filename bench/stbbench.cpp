@@ -15,17 +15,18 @@
 // Both are timed alternately after one warm-up each: median wall and CPU
 // time of RUNS builds; for glyphkiln also the facts alone (line metrics,
 // missing characters and kerning of every set, which buildAtlas adds last
-// and stb's packing has no part of). Peak memory: the resident high-water mark of a fresh
-// process (this program run again) that builds once, and of one that only
-// parses the configuration. Area: the atlas, and the glyph bitmaps in it.
+// and stb's packing has no part of). Peak memory: the resident high-water
+// mark of a fresh process (this program run again) that builds once, and
+// of one that only parses the configuration. Area: the atlas, and the
+// glyph bitmaps in it.
 //
 // Kerning, per set, against HarfBuzz's shaping of each pair with kerning on
-// and off (PairKerning, glyphkiln's own kerning code, in whole pixels): the pairs each
-// finds with the same amount, another amount, missed and extra. glyphkiln:
-// the set's kerning pairs (GlyphSet::facts). stb: stbtt_GetCodepointKernAdvance
-// of every ordered pair of the set's characters, in font units, scaled to
-// 26.6 at the pixel size as HarfBuzz scales them and rounded as PairKerning
-// rounds, (v + 32) >> 6.
+// and off (PairKerning, glyphkiln's own kerning code, in whole pixels): the
+// pairs each finds with the same amount, another amount, missed and extra.
+// glyphkiln: the set's kerning pairs (GlyphSet::facts). stb:
+// stbtt_GetCodepointKernAdvance of every ordered pair of the set's
+// characters, in font units, scaled to 26.6 at the pixel size as HarfBuzz
+// scales them and rounded as PairKerning rounds, (v + 32) >> 6.
 #include <glyphkiln/glyphkiln.hpp>
 #include <stb_truetype.h>
 
@@ -97,14 +98,25 @@ std::vector<StbFont> groupByFont(const std::vector<glyphkiln::FontRequest>& requ
     return fonts;
 }
 
+// stb's packing context from stbtt_PackBegin to stbtt_PackEnd.
+struct PackContext {
+    stbtt_pack_context context;
+    PackContext(std::vector<unsigned char>& pixels, int width, int height, int padding) {
+        if (!stbtt_PackBegin(&context, pixels.data(), width, height, 0, padding, nullptr)) {
+            throw std::runtime_error("stbtt_PackBegin failed");
+        }
+    }
+    ~PackContext() { stbtt_PackEnd(&context); }
+    PackContext(const PackContext&) = delete;
+    PackContext& operator=(const PackContext&) = delete;
+};
+
 // The whole stb build: fonts read, bitmap made, everything packed and rendered.
 StbResult stbBuild(const std::vector<glyphkiln::FontRequest>& requests, int padding, int width, int height) {
     StbResult result{width, height, 0, 0, true};
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height);
-    stbtt_pack_context context;
-    if (!stbtt_PackBegin(&context, pixels.data(), width, height, 0, padding, nullptr)) {
-        throw std::runtime_error("stbtt_PackBegin failed");
-    }
+    PackContext pack(pixels, width, height, padding);
+    stbtt_pack_context& context = pack.context;
     stbtt_PackSetOversampling(&context, 1, 1);
     for (const StbFont& font : groupByFont(requests)) {
         const Bytes bytes = readFile(font.path);
@@ -130,7 +142,6 @@ StbResult stbBuild(const std::vector<glyphkiln::FontRequest>& requests, int padd
             }
         }
     }
-    stbtt_PackEnd(&context);
     return result;
 }
 
@@ -313,6 +324,7 @@ Row measure(const std::string& config, int runs, std::uint32_t padding) {
     for (int run = 0; run <= runs; ++run) {
         kiln.measure([&] { glyphkiln::buildAtlas(requests, padding); });
         glyphkiln::Atlas copy = withoutFacts;
+        // FreeType out of memory where no exception can pass: the benchmark ends.
         facts.measure([&] { addFactsOfRequests(copy, requests, [] { std::abort(); }); });
         stb.measure([&] { stbBuild(requests, static_cast<int>(padding), row.stbWidth, row.stbHeight); });
     }
