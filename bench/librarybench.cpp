@@ -3,7 +3,7 @@
 //
 //   librarybench <glyphkiln> <runs> <padding> <typical.txt> <config>...
 //
-// Per configuration, the median wall time of: glyphkiln's whole run (a new
+// Per configuration, the median wall and CPU time of: glyphkiln's whole run (a new
 // process: reading the configuration and fonts, rendering, placing, writing
 // both container files, the progress text to a file); buildAtlas in this
 // process (the requests parsed beforehand); saveAtlas of that atlas
@@ -43,8 +43,17 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Waits for `pid`; its peak resident memory in KiB. Fails unless it exited with 0.
-long waitForChild(pid_t pid, const std::string& what) {
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// User and system time of this process so far.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+// Waits for `pid`; its resource usage. Fails unless it exited with 0.
+rusage waitForChild(pid_t pid, const std::string& what) {
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0) {
@@ -53,11 +62,17 @@ long waitForChild(pid_t pid, const std::string& what) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(what + " failed (status " + std::to_string(status) + ")");
     }
-    return usage.ru_maxrss;
+    return usage;
 }
 
+// Wall and CPU seconds of one piece of work.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
 // glyphkiln on `config` in its folder, its output to /dev/null.
-void runProgram(const std::string& glyphkiln, const std::string& config, const std::string& padding) {
+Timing runProgram(const std::string& glyphkiln, const std::string& config, const std::string& padding) {
+    const double start = now();
     const std::string folder = config.substr(0, config.rfind('/'));
     const std::string name = config.substr(config.rfind('/') + 1);
     const pid_t pid = ::fork();
@@ -68,7 +83,8 @@ void runProgram(const std::string& glyphkiln, const std::string& config, const s
         ::execl(glyphkiln.c_str(), glyphkiln.c_str(), name.c_str(), padding.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    waitForChild(pid, glyphkiln);
+    const rusage usage = waitForChild(pid, glyphkiln);
+    return {now() - start, secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime)};
 }
 
 // The peak memory of a process that runs `work` alone, in KiB.
@@ -84,13 +100,26 @@ long peakOf(const std::function<void()>& work) {
         }
         ::_exit(0);
     }
-    return waitForChild(pid, "a measured child");
+    return waitForChild(pid, "a measured child").ru_maxrss;
 }
 
-double seconds(const std::function<void()>& work) {
+Timing timed(const std::function<void()>& work) {
     const double start = now();
+    const double cpuStart = cpuSeconds();
     work();
-    return now() - start;
+    return {now() - start, cpuSeconds() - cpuStart};
+}
+
+double medianWall(const std::vector<Timing>& timings) {
+    std::vector<double> values;
+    for (const Timing& t : timings) values.push_back(t.wall);
+    return median(values) * 1000;
+}
+
+double medianCpu(const std::vector<Timing>& timings) {
+    std::vector<double> values;
+    for (const Timing& t : timings) values.push_back(t.cpu);
+    return median(values) * 1000;
 }
 
 std::string baseNameOf(const std::string& config) { return config.substr(0, config.rfind('.')); }
@@ -111,8 +140,9 @@ int main(int argc, char** argv) {
         const std::string padding = argv[3];
         const std::uint32_t pad = static_cast<std::uint32_t>(std::stoul(padding));
 
-        std::printf("%-8s %9s %9s %9s %6s %10s %10s %7s\n", "workload", "kiln ms", "build ms", "save ms", "ratio",
-                    "build MiB", "+save MiB", "image");
+        std::printf("%-8s %8s %8s %8s %6s %8s %9s %8s %6s %9s %9s %9s\n", "workload", "kiln ms", "build ms",
+                    "save ms", "ratio", "kiln cpu", "build cpu", "save cpu", "ratio", "build MiB", "+save MiB",
+                    "image");
         for (int i = 4; i < argc; ++i) {
             const std::string config = argv[i];
             const std::string name = config.substr(config.rfind('/') + 1);
@@ -125,24 +155,26 @@ int main(int argc, char** argv) {
             runProgram(glyphkiln, config, padding);
             build();
             save();
-            std::vector<double> kiln, built, saves;
+            std::vector<Timing> kiln, built, saves;
             for (int r = 0; r < runs; ++r) {
-                kiln.push_back(seconds([&] { runProgram(glyphkiln, config, padding); }));
-                built.push_back(seconds(build));
-                saves.push_back(seconds(save));
+                kiln.push_back(runProgram(glyphkiln, config, padding));
+                built.push_back(timed(build));
+                saves.push_back(timed(save));
             }
             const long buildKiB = peakOf([&] { glyphkiln::buildAtlas(requests, pad); });
             const long saveKiB = peakOf([&] {
                 glyphkiln::saveAtlas(glyphkiln::buildAtlas(requests, pad), saved, glyphkiln::Format::Container);
             });
-            const double kilnMs = median(kiln) * 1000, buildMs = median(built) * 1000, saveMs = median(saves) * 1000;
+            const double kilnMs = medianWall(kiln), buildMs = medianWall(built), saveMs = medianWall(saves);
+            const double kilnCpu = medianCpu(kiln), buildCpu = medianCpu(built), saveCpu = medianCpu(saves);
             const std::string image = std::to_string(atlas.image.width) + "x" + std::to_string(atlas.image.height);
-            std::printf("%-8s %9.1f %9.1f %9.1f %6.3f %10.1f %10.1f %7s\n", name.substr(0, name.rfind('.')).c_str(),
-                        kilnMs, buildMs, saveMs, buildMs / kilnMs, buildKiB / 1024.0, saveKiB / 1024.0, image.c_str());
+            std::printf("%-8s %8.1f %8.1f %8.1f %6.3f %8.1f %9.1f %8.1f %6.3f %9.1f %9.1f %9s\n",
+                        name.substr(0, name.rfind('.')).c_str(), kilnMs, buildMs, saveMs, buildMs / kilnMs, kilnCpu,
+                        buildCpu, saveCpu, buildCpu / kilnCpu, buildKiB / 1024.0, saveKiB / 1024.0, image.c_str());
             std::fflush(stdout);
         }
-        std::printf("(%d runs each, medians; ratio = build / kiln; MiB = peak resident memory of a process that "
-                    "only builds, or builds and saves)\n\n",
+        std::printf("(%d runs each, medians; ratios = build / kiln; cpu = user + system ms; MiB = peak resident "
+                    "memory of a process that only builds, or builds and saves)\n\n",
                     runs);
 
         const std::vector<glyphkiln::FontRequest> typical = glyphkiln::loadConfiguration(argv[4]);
@@ -158,15 +190,16 @@ int main(int argc, char** argv) {
         };
         oneAfterTheOther();
         twoThreads();
-        std::vector<double> sequential, parallel;
+        std::vector<Timing> sequential, parallel;
         for (int r = 0; r < runs; ++r) {
-            sequential.push_back(seconds(oneAfterTheOther));
-            parallel.push_back(seconds(twoThreads));
+            sequential.push_back(timed(oneAfterTheOther));
+            parallel.push_back(timed(twoThreads));
         }
-        const double sequentialMs = median(sequential) * 1000, parallelMs = median(parallel) * 1000;
-        std::printf("typical, two atlases: one after the other %.1f ms, on two threads at once %.1f ms "
-                    "(%.2fx as fast; %u cores)\n",
-                    sequentialMs, parallelMs, sequentialMs / parallelMs, std::thread::hardware_concurrency());
+        const double sequentialMs = medianWall(sequential), parallelMs = medianWall(parallel);
+        std::printf("typical, two atlases: one after the other %.1f ms (cpu %.1f), on two threads at once %.1f ms "
+                    "(cpu %.1f): %.2fx as fast; %u cores\n",
+                    sequentialMs, medianCpu(sequential), parallelMs, medianCpu(parallel), sequentialMs / parallelMs,
+                    std::thread::hardware_concurrency());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "librarybench: %s\n", error.what());

@@ -34,7 +34,7 @@ const char kUsage[] =
     "  --png FILE        write the atlas as an 8-bit greyscale PNG\n"
     "  --boxes           with --png: the atlas in colour, every glyph's rectangle outlined\n"
     "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey;\n"
-    "                    with --config kerned, and a newline in TEXT starts the next line\n"
+    "                    a newline in TEXT starts the next line; with --config kerned\n"
     "  --set NAME        the glyph set --render uses, as the summary names it\n"
     "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
     "  --html FILE       write a self-contained HTML page showing the atlas, its glyphs and samples\n"

@@ -11,6 +11,10 @@
 //   const glyphkiln::Glyph* a = atlas.find("DejaVu SansBook16", 'A');
 //   // a->x, a->y, a->width, a->height: pixels in atlas.image
 //   // a->left, a->top, a->advance: placement against the pen and baseline
+//
+// Each set may also carry its font's facts (line metrics, kerning), which
+// the files do not hold: the library (glyphkiln.hpp) adds them.
+// <glyphkiln/text_layout.hpp> lays text out with an atlas.
 #pragma once
 
 #include <cstddef>

@@ -116,10 +116,13 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // rectangle reaching past 65535; saveAtlas refuses those.
 // Each set also carries its font's facts (GlyphSet::facts, known): the
 // line metrics, the kerning pairs and the characters the font lacks, as
-// addFontFactsFromConfiguration reads them (each font read once more).
-// Cost: reads every font file whole (one at a time) and renders every
-// glyph with FreeType; about 10 ms for "typical" and 150 ms for "large".
-// Memory: the glyph bitmaps plus the image, about twice the image.
+// addFontFactsFromConfiguration reads them.
+// Cost: reads every font file whole (one at a time), renders every glyph
+// with FreeType, then reads each font once more for its facts and shapes
+// its character pairs with HarfBuzz; about 19 ms for "typical" and 195 ms
+// for "large", of which the facts take about 12 and 30 ms.
+// Memory: the glyph bitmaps plus the image, about twice the image, and
+// about 4 MiB for the facts (HarfBuzz's faces and one font's bytes).
 // Throws Error with glyphkiln's message for a font that can not be read or
 // rendered ("FT_New_Face failed for PATH, size 12", "FT_Set_Pixel_Sizes
 // failed for ...", "FT_Load_Char failed for ...", a font and size asked
