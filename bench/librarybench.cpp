@@ -8,8 +8,8 @@
 // both container files, the progress text to a file); buildAtlas in this
 // process (the requests parsed beforehand); saveAtlas of that atlas
 // (container form, replacing the files of the run before); and the peak
-// memory of a process that only builds the atlas, and of one that builds
-// and saves it. Then the typical workload's atlas built twice, one after
+// memory of glyphkiln's run, of a process that only builds the atlas, and of
+// one that builds and saves it (this program run anew with --alone). Then the typical workload's atlas built twice, one after
 // the other, against once each on two threads at once (two atlases, each
 // with a FreeType of its own). Runs alternate, after one warm-up each, so
 // that a slow spell of the machine hits all alike.
@@ -65,13 +65,16 @@ rusage waitForChild(pid_t pid, const std::string& what) {
     return usage;
 }
 
-// Wall and CPU seconds of one piece of work.
-struct Timing {
+
+
+// Wall and CPU seconds of one piece of work, and for a process its peak memory.
+struct Measured {
     double wall = 0, cpu = 0;
+    long peakKiB = 0;
 };
 
 // glyphkiln on `config` in its folder, its output to /dev/null.
-Timing runProgram(const std::string& glyphkiln, const std::string& config, const std::string& padding) {
+Measured runProgram(const std::string& glyphkiln, const std::string& config, const std::string& padding) {
     const double start = now();
     const std::string folder = config.substr(0, config.rfind('/'));
     const std::string name = config.substr(config.rfind('/') + 1);
@@ -84,41 +87,49 @@ Timing runProgram(const std::string& glyphkiln, const std::string& config, const
         ::_exit(127);
     }
     const rusage usage = waitForChild(pid, glyphkiln);
-    return {now() - start, secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime)};
+    return {now() - start, secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_maxrss};
 }
 
-// The peak memory of a process that runs `work` alone, in KiB.
-long peakOf(const std::function<void()>& work) {
+// The peak memory, in KiB, of this program run anew on `config` in the
+// mode `mode` (runAlone), in a process of its own.
+long peakOf(const std::string& mode, const std::string& config, const std::string& padding,
+            const std::string& baseName) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        try {
-            work();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
+        ::execl("/proc/self/exe", "librarybench", "--alone", mode.c_str(), config.c_str(), padding.c_str(),
+                baseName.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
-    return waitForChild(pid, "a measured child").ru_maxrss;
+    return waitForChild(pid, "librarybench --alone " + mode).ru_maxrss;
 }
 
-Timing timed(const std::function<void()>& work) {
+// The child of peakOf: builds the atlas of `config`, and saves it with "save".
+int runAlone(const std::string& mode, const std::string& config, const std::string& padding,
+             const std::string& baseName) {
+    const glyphkiln::Atlas atlas =
+        glyphkiln::buildAtlas(glyphkiln::loadConfiguration(config), static_cast<std::uint32_t>(std::stoul(padding)));
+    if (mode == "save") glyphkiln::saveAtlas(atlas, baseName, glyphkiln::Format::Container);
+    return 0;
+}
+
+Measured timed(const std::function<void()>& work) {
     const double start = now();
     const double cpuStart = cpuSeconds();
     work();
     return {now() - start, cpuSeconds() - cpuStart};
 }
 
-double medianWall(const std::vector<Timing>& timings) {
+double medianWall(const std::vector<Measured>& timings) {
     std::vector<double> values;
-    for (const Timing& t : timings) values.push_back(t.wall);
+    for (const Measured& t : timings) values.push_back(t.wall);
     return median(values) * 1000;
 }
 
-double medianCpu(const std::vector<Timing>& timings) {
+double medianCpu(const std::vector<Measured>& timings) {
     std::vector<double> values;
-    for (const Timing& t : timings) values.push_back(t.cpu);
+    for (const Measured& t : timings) values.push_back(t.cpu);
     return median(values) * 1000;
 }
 
@@ -127,6 +138,14 @@ std::string baseNameOf(const std::string& config) { return config.substr(0, conf
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--alone") {
+        try {
+            return runAlone(argv[2], argv[3], argv[4], argv[5]);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "librarybench --alone: %s\n", error.what());
+            return 1;
+        }
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: librarybench <glyphkiln> <runs> <padding> <typical.txt> <config>...\n");
         return 2;
@@ -140,9 +159,19 @@ int main(int argc, char** argv) {
         const std::string padding = argv[3];
         const std::uint32_t pad = static_cast<std::uint32_t>(std::stoul(padding));
 
-        std::printf("%-8s %8s %8s %8s %6s %8s %9s %8s %6s %9s %9s %9s\n", "workload", "kiln ms", "build ms",
-                    "save ms", "ratio", "kiln cpu", "build cpu", "save cpu", "ratio", "build MiB", "+save MiB",
-                    "image");
+        std::printf("%-8s %8s %8s %8s %6s %8s %9s %8s %6s %8s %9s %9s %9s\n", "workload", "kiln ms", "build ms",
+                    "save ms", "ratio", "kiln cpu", "build cpu", "save cpu", "ratio", "kiln MiB", "build MiB",
+                    "+save MiB", "image");
+        // Peak memory first, while this process is small: a child's peak
+        // counts what it shares with this process when it is forked.
+        std::vector<long> kilnKiB, buildKiB, saveKiB;
+        for (int i = 4; i < argc; ++i) {
+            const std::string config = argv[i];
+            const std::string saved = baseNameOf(config) + "Library";
+            kilnKiB.push_back(runProgram(glyphkiln, config, padding).peakKiB);
+            buildKiB.push_back(peakOf("build", config, padding, saved));
+            saveKiB.push_back(peakOf("save", config, padding, saved));
+        }
         for (int i = 4; i < argc; ++i) {
             const std::string config = argv[i];
             const std::string name = config.substr(config.rfind('/') + 1);
@@ -155,26 +184,24 @@ int main(int argc, char** argv) {
             runProgram(glyphkiln, config, padding);
             build();
             save();
-            std::vector<Timing> kiln, built, saves;
+            std::vector<Measured> kiln, built, saves;
             for (int r = 0; r < runs; ++r) {
                 kiln.push_back(runProgram(glyphkiln, config, padding));
                 built.push_back(timed(build));
                 saves.push_back(timed(save));
             }
-            const long buildKiB = peakOf([&] { glyphkiln::buildAtlas(requests, pad); });
-            const long saveKiB = peakOf([&] {
-                glyphkiln::saveAtlas(glyphkiln::buildAtlas(requests, pad), saved, glyphkiln::Format::Container);
-            });
             const double kilnMs = medianWall(kiln), buildMs = medianWall(built), saveMs = medianWall(saves);
             const double kilnCpu = medianCpu(kiln), buildCpu = medianCpu(built), saveCpu = medianCpu(saves);
             const std::string image = std::to_string(atlas.image.width) + "x" + std::to_string(atlas.image.height);
-            std::printf("%-8s %8.1f %8.1f %8.1f %6.3f %8.1f %9.1f %8.1f %6.3f %9.1f %9.1f %9s\n",
+            const std::size_t k = static_cast<std::size_t>(i - 4);
+            std::printf("%-8s %8.1f %8.1f %8.1f %6.3f %8.1f %9.1f %8.1f %6.3f %8.1f %9.1f %9.1f %9s\n",
                         name.substr(0, name.rfind('.')).c_str(), kilnMs, buildMs, saveMs, buildMs / kilnMs, kilnCpu,
-                        buildCpu, saveCpu, buildCpu / kilnCpu, buildKiB / 1024.0, saveKiB / 1024.0, image.c_str());
+                        buildCpu, saveCpu, buildCpu / kilnCpu, kilnKiB[k] / 1024.0, buildKiB[k] / 1024.0,
+                        saveKiB[k] / 1024.0, image.c_str());
             std::fflush(stdout);
         }
         std::printf("(%d runs each, medians; ratios = build / kiln; cpu = user + system ms; MiB = peak resident "
-                    "memory of a process that only builds, or builds and saves)\n\n",
+                    "memory of glyphkiln's run, and of a process that only builds, or builds and saves)\n\n",
                     runs);
 
         const std::vector<glyphkiln::FontRequest> typical = glyphkiln::loadConfiguration(argv[4]);
@@ -190,7 +217,7 @@ int main(int argc, char** argv) {
         };
         oneAfterTheOther();
         twoThreads();
-        std::vector<Timing> sequential, parallel;
+        std::vector<Measured> sequential, parallel;
         for (int r = 0; r < runs; ++r) {
             sequential.push_back(timed(oneAfterTheOther));
             parallel.push_back(timed(twoThreads));
