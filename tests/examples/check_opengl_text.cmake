@@ -1,10 +1,10 @@
 # Builds the OpenGL example (examples/opengl_text) as a user does, from the
 # installed documentation against the installed package, and runs it
 # headless under Xvfb with Mesa's software renderer: it builds its atlas,
-# draws the text and writes the frame. Glyphkiln makes the same atlas as files, the inspector renders
-# the same text from them with the font's metrics and kerning (--render
-# with --config), and opengl_frame compares the two pixel for pixel,
-# placement included (opengl_frame.cpp says how).
+# draws the text and writes the frame. Glyphkiln makes the same atlas as
+# files, the inspector renders the same text from them with the font's
+# metrics and kerning (--render with --config), and opengl_frame compares
+# the two pixel for pixel, placement included (opengl_frame.cpp says how).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_steps.cmake)
 
 set(dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
