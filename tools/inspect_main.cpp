@@ -2,22 +2,22 @@
 // turns it into pictures, JSON or BMFont files. Exit status 0 when the
 // files are valid and every requested output was written, 1 otherwise.
 #include <iostream>
-#include <optional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
-#include "bmfont.hpp"
-#include "font_facts.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "html_viewer.hpp"
-#include "json_table.hpp"
+#include "exports/bmfont.hpp"
+#include "exports/html_viewer.hpp"
+#include "exports/json_table.hpp"
+#include "exports/previews.hpp"
+#include "files/png_file.hpp"
+#include "files/run_outputs.hpp"
+#include "files/write_failure_text.hpp"
+#include "glyphkiln/glyphkiln.hpp"
+#include "library/font_facts_from_configuration.hpp"
 #include "platform/signals.hpp"
 #include "platform/write_failure.hpp"
-#include "png_file.hpp"
-#include "previews.hpp"
-#include "run_outputs.hpp"
 #include "summary.hpp"
-#include "write_failure_text.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ const char kUsage[] =
     "  --png FILE        write the atlas as an 8-bit greyscale PNG\n"
     "  --boxes           with --png: the atlas in colour, every glyph's rectangle outlined\n"
     "  --render TEXT     with --png and --set: TEXT laid out on a baseline, coverage as grey;\n"
-    "                    with --config kerned, and a newline in TEXT starts the next line\n"
+    "                    a newline in TEXT starts the next line; with --config kerned\n"
     "  --set NAME        the glyph set --render uses, as the summary names it\n"
     "  --bmfont DIR      write DIR/<image>.png (white, coverage as alpha) and a BMFont .fnt per set\n"
     "  --html FILE       write a self-contained HTML page showing the atlas, its glyphs and samples\n"
@@ -91,18 +91,16 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The --png picture, added to the run's outputs; with `facts` (one per
-// set, from --config) a rendered text is kerned and may have lines.
-void addPicture(const glyphkiln::Atlas& atlas, const std::vector<FontFacts>* facts, const Options& options,
-                RunOutputs& outputs) {
+// The --png picture, added to the run's outputs; with the sets' facts (from
+// --config) a rendered text is kerned and its lines are the font's line
+// height apart.
+void addPicture(const glyphkiln::Atlas& atlas, const Options& options, RunOutputs& outputs) {
     if (options.png.empty()) return;
     const glyphkiln::Image& image = atlas.image;
     if (options.hasRender) {
         const glyphkiln::GlyphSet* set = atlas.findSet(options.set);
         if (set == nullptr) throw std::runtime_error("the atlas has no glyph set named " + options.set);
-        const FontFacts* setFacts =
-            facts != nullptr ? &(*facts)[static_cast<std::size_t>(set - atlas.sets.data())] : nullptr;
-        const RenderedText text = renderText(*set, image, options.render, setFacts);
+        const RenderedText text = renderText(*set, image, options.render);
         outputs.add(options.png, encodePng(options.png, text.image.width, text.image.height, 1, text.image.pixels),
                     ": \"" + options.render + "\" in " + set->name + ", " + std::to_string(text.image.width) +
                         "x" + std::to_string(text.image.height) + " pixels");
@@ -129,14 +127,18 @@ int run(int argc, char** argv) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    const glyphkiln::Atlas atlas = options.image.empty()
-                                       ? glyphkiln::loadAtlas(options.descriptor)
-                                       : glyphkiln::loadAtlas(options.descriptor, options.image);
+    glyphkiln::Atlas atlas = options.image.empty() ? glyphkiln::loadAtlas(options.descriptor)
+                                                   : glyphkiln::loadAtlas(options.descriptor, options.image);
     // Everything the fonts say is read, and the configuration checked
-    // against the atlas, before anything is printed or written.
-    std::optional<std::vector<FontFacts>> facts;
-    if (!options.config.empty()) facts = readFontFacts(atlas, options.config);
-    const std::vector<FontFacts>* allFacts = facts ? &*facts : nullptr;
+    // against the atlas, before anything is printed or written: what
+    // glyphkiln::addFontFactsFromConfiguration does, except that FreeType
+    // running out of memory where no exception can pass ends the run with
+    // the line main() prints for any other std::bad_alloc.
+    if (!options.config.empty()) {
+        addFactsFromConfiguration(atlas, options.config, [] {
+            std::cerr << "glyphkiln-inspect: " << std::bad_alloc().what() << "\n";
+        });
+    }
     // Every file the run reads is kept from being written over; every file
     // it writes is made in memory here and put in place together with the
     // others at the end. A refused output ends the run before the report is
@@ -146,19 +148,19 @@ int run(int argc, char** argv) {
     outputs.protect(atlas.imageFile, "the atlas image " + atlas.imageFile);
     if (!options.config.empty()) {
         outputs.protect(options.config, "the configuration " + options.config);
-        for (const std::string& font : configuredFontPaths(options.config)) {
-            outputs.protect(font, "the font file " + font);
+        for (const glyphkiln::FontRequest& font : glyphkiln::loadConfiguration(options.config)) {
+            outputs.protect(font.fontPath, "the font file " + font.fontPath);
         }
     }
-    addPicture(atlas, allFacts, options, outputs);
-    if (!options.html.empty()) outputs.add(options.html, htmlViewerPage(atlas, allFacts), ": the atlas viewer page");
-    if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs, allFacts);
+    addPicture(atlas, options, outputs);
+    if (!options.html.empty()) outputs.add(options.html, htmlViewerPage(atlas), ": the atlas viewer page");
+    if (!options.bmfont.empty()) addBmfont(atlas, options.bmfont, outputs);
     outputs.refuseClashes();
 
     // With --json the standard output carries the JSON alone.
     std::ostream& log = options.json ? std::cerr : std::cout;
-    if (options.json) writeJson(atlas, std::cout, allFacts);
-    else printSummary(atlas, std::cout, allFacts);
+    if (options.json) writeJson(atlas, std::cout);
+    else printSummary(atlas, std::cout);
     outputs.commit(log);
 
     std::cout.flush();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/character_text.hpp"
+
 namespace {
 
 struct Range {
@@ -23,7 +25,7 @@ struct Range {
 
 }  // namespace
 
-void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts) {
+void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out) {
     std::uint64_t inked = 0, glyphs = 0;
     for (const glyphkiln::GlyphSet& set : atlas.sets) {
         glyphs += set.glyphs.size();
@@ -56,8 +58,8 @@ void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out, const std::v
         out << "  " << set.name << ": " << set.glyphs.size() << " glyphs (" << blank
             << " without pixels), width " << width.text() << ", height " << height.text() << ", left "
             << left.text() << ", top " << top.text() << ", advance " << advance.text() << "\n";
-        if (facts == nullptr) continue;
-        const FontFacts& fact = (*facts)[s];
+        const glyphkiln::FontFacts& fact = set.facts;
+        if (!fact.known) continue;
         out << "    font: ascender " << fact.metrics.ascender << ", descender " << fact.metrics.descender
             << ", line height " << fact.metrics.lineHeight << ", " << fact.kerning.size() << " kerning pairs\n";
         if (!fact.missing.empty()) {

@@ -4,11 +4,10 @@
 
 #include <ostream>
 
-#include "font_facts.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 
-// With `facts` (one per set) each set's line also gives the font's metrics
-// and kerning pair count, and the next line the characters the font lacks,
+// A set whose facts are known also gets the font's metrics and kerning pair
+// count, and the next line the characters the font lacks,
 // as characters and codes (the atlas holds the font's placeholder glyph for
 // them).
-void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out, const std::vector<FontFacts>* facts = nullptr);
+void printSummary(const glyphkiln::Atlas& atlas, std::ostream& out);

@@ -11,6 +11,10 @@
 //   const glyphkiln::Glyph* a = atlas.find("DejaVu SansBook16", 'A');
 //   // a->x, a->y, a->width, a->height: pixels in atlas.image
 //   // a->left, a->top, a->advance: placement against the pen and baseline
+//
+// Each set may also carry its font's facts (line metrics, kerning), which
+// the files do not hold: the library (glyphkiln.hpp) adds them.
+// <glyphkiln/text_layout.hpp> lays text out with an atlas.
 #pragma once
 
 #include <cstddef>
@@ -41,10 +45,52 @@ struct Glyph {
     bool hasPixels() const { return width != 0 && height != 0; }
 };
 
+// A font's line metrics at a set's pixel size, in whole pixels: FreeType's
+// size metrics after FT_Set_Pixel_Sizes (26.6 values shifted right by 6).
+struct LineMetrics {
+    std::int32_t ascender = 0;    // baseline up to the top of a line, positive upwards
+    std::int32_t descender = 0;   // baseline to the bottom of a line, negative below it
+    std::int32_t lineHeight = 0;  // baseline to the next line's baseline
+};
+
+// The pen moves by `amount` extra pixels between `first` and `second`
+// (negative: closer), on top of the first glyph's advance.
+struct KerningPair {
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    std::int32_t amount = 0;
+};
+
+// What the font says of a set beyond the atlas files, which hold none of
+// it: an atlas loaded from files has `known` false and the rest empty
+// until facts are added (glyphkiln.hpp: addFontFactsFromConfiguration,
+// addFontFactsFromJson); glyphkiln::buildAtlas fills them.
+struct FontFacts {
+    bool known = false;
+    LineMetrics metrics;
+    std::vector<KerningPair> kerning;   // nonzero pairs, ordered by first, then second
+    std::vector<std::uint8_t> missing;  // characters of the set that the font has no glyph for
+                                        // (the set holds the font's placeholder glyph), ascending
+};
+
+inline bool operator==(const LineMetrics& a, const LineMetrics& b) {
+    return a.ascender == b.ascender && a.descender == b.descender && a.lineHeight == b.lineHeight;
+}
+inline bool operator!=(const LineMetrics& a, const LineMetrics& b) { return !(a == b); }
+inline bool operator==(const KerningPair& a, const KerningPair& b) {
+    return a.first == b.first && a.second == b.second && a.amount == b.amount;
+}
+inline bool operator!=(const KerningPair& a, const KerningPair& b) { return !(a == b); }
+inline bool operator==(const FontFacts& a, const FontFacts& b) {
+    return a.known == b.known && a.metrics == b.metrics && a.kerning == b.kerning && a.missing == b.missing;
+}
+inline bool operator!=(const FontFacts& a, const FontFacts& b) { return !(a == b); }
+
 // One font face at one pixel size.
 struct GlyphSet {
     std::string name;           // family + style + size, as glyphkiln names it
     std::vector<Glyph> glyphs;  // in file order; each character at most once
+    FontFacts facts;            // the font's line metrics, kerning and missing characters, when known
 
     // The glyph of `character`, or nullptr when the set has none.
     const Glyph* find(std::uint8_t character) const;

@@ -47,7 +47,8 @@
 #include <string>
 #include <vector>
 
-#include "glyphkiln/atlas_reader.hpp"  // Atlas, GlyphSet, Glyph, Image, Format, AtlasError
+#include "glyphkiln/atlas_reader.hpp"  // Atlas, GlyphSet, FontFacts, Glyph, Image, Format, AtlasError
+#include "glyphkiln/text_layout.hpp"   // layoutText, TextLayout, PlacedGlyph, TextEncoding
 
 namespace glyphkiln {
 
@@ -113,12 +114,15 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // It also holds what glyphkiln would refuse to write but memory can hold:
 // more than 255 sets, names longer than 127 bytes, 256 glyphs in a set, a
 // rectangle reaching past 65535; saveAtlas refuses those.
-// Cost: reads every font file whole (one at a time) and renders every
-// glyph with FreeType, most of the time; 7 ms for "typical" and 160 ms for
-// "large", 55% and 85% of glyphkiln's whole run. Memory: the glyph bitmaps,
-// the image, and the font file being read; at its peak the same as
-// glyphkiln's run: 7 MiB for "typical", 32 MiB for "large" (an 11.5 MB
-// image).
+// Each set also carries its font's facts (GlyphSet::facts, known): the
+// line metrics, the kerning pairs and the characters the font lacks, as
+// addFontFactsFromConfiguration reads them.
+// Cost: reads every font file whole (one at a time), renders every glyph
+// with FreeType, then reads each font once more for its facts and shapes
+// its character pairs with HarfBuzz; about 19 ms for "typical" and 195 ms
+// for "large", of which the facts take about 12 and 30 ms.
+// Memory: the glyph bitmaps plus the image, about twice the image, and
+// about 4 MiB for the facts (HarfBuzz's faces and one font's bytes).
 // Throws Error with glyphkiln's message for a font that can not be read or
 // rendered ("FT_New_Face failed for PATH, size 12", "FT_Set_Pixel_Sizes
 // failed for ...", "FT_Load_Char failed for ...", a font and size asked
@@ -160,5 +164,45 @@ Atlas buildAtlas(const std::vector<FontRequest>& requests, std::uint32_t padding
 // by hand whose image does not hold width x height bytes, or with a glyph
 // rectangle outside the image, is refused before anything is written.
 void saveAtlas(const Atlas& atlas, const std::string& baseName, Format format);
+
+// Gives every set of `atlas`, loaded from files (which hold no font facts),
+// the facts of its font, read from the configuration the atlas was made
+// from as glyphkiln-inspect --config reads it: with glyphkiln's parser and
+// rules (relative font paths against the working directory, face 0), the
+// configuration's sets matched to the atlas's (the same names, order and
+// characters). For each set: FreeType's line metrics at its size in whole
+// pixels (size->metrics >> 6), the characters the font has no glyph for,
+// and the kerning HarfBuzz applies between every two of its characters
+// (GPOS pair positioning where the font has a kerning feature there, its
+// kern table otherwise; in whole pixels, nonzero pairs only).
+// Cost: reads the configuration and every font file it names, and shapes
+// each font's character pairs.
+// Throws Error with glyphkiln-inspect's message, before changing anything,
+// when the configuration does not make the atlas's sets, naming the first
+// difference ("set 2 (DejaVu SansBook20) of the atlas is not what
+// fonts.txt line 2 (DejaVuSans.ttf 21) makes: DejaVu SansBook21",
+// "fonts.txt line 2 (...) asks for the character ! (33), which set 3 ...
+// does not hold", "fonts.txt names no font", "fonts.txt line 4 (...)
+// repeats the font and size of line 1, which glyphkiln refuses"), or a font
+// can not be read ("fonts.txt line 2 (Gone.ttf 28): the font file can not
+// be read"), or with glyphkiln's message for a configuration it can not
+// parse; OutOfMemory (as buildAtlas).
+void addFontFactsFromConfiguration(Atlas& atlas, const std::string& configPath);
+
+// The same from the JSON that glyphkiln-inspect --config --json printed
+// for the atlas: its sets must be the atlas's (as many, the same names in
+// the same order, the same character codes), each with the "metrics",
+// "kerning" and "missing" that --config adds. The JSON is read as the
+// export writes it (objects, arrays, strings and integers; a string's
+// bytes as written, each \u00XX escape the byte XX); kerning pairs and
+// missing characters may come in any order.
+// Cost: one pass over the text.
+// Throws Error, before changing anything, naming the byte offset of what
+// is wrong: JSON it can not read ("JSON offset 17: expected ',' or '}'"),
+// other sets ("JSON offset 8: the export has 2 sets, the atlas 3"), an
+// export made without --config, a member missing or of another kind, a
+// value out of range, a character the set does not hold, a pair or a
+// missing character listed twice; OutOfMemory.
+void addFontFactsFromJson(Atlas& atlas, const std::string& jsonText);
 
 }  // namespace glyphkiln

@@ -8,6 +8,7 @@
 #include "fonts/loaded_fonts.hpp"
 #include "glyphkiln/glyphkiln.hpp"
 #include "library/failures.hpp"
+#include "library/font_facts.hpp"
 #include "library/silent_console.hpp"
 #include "output/atlas_image.hpp"
 #include "output/atlas_table.hpp"
@@ -83,7 +84,9 @@ Atlas buildAtlas(const std::vector<FontRequest>& requests, std::uint32_t padding
         SilentConsole silent;
         const AtlasTable table = layOutFonts(fonts.registry(), padding, silent.console);
         refuseWhatMemoryCanNotHold(table);
-        return atlasOf(table);
+        Atlas atlas = atlasOf(table);
+        addFactsOfRequests(atlas, requests, reportOutOfMemoryInFreeType);
+        return atlas;
     } catch (...) {
         rethrowAsLibraryError();
     }

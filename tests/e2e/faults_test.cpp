@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -362,6 +363,11 @@ TEST_F(Faults, RefusedHardLinkStillPutsTheOldPairBack) {
         if (c.renameFails) command.insert(command.end(), {"-e", failSecondRename});
         command.insert(command.end(), {"--", GLYPHKILN_BINARY, "atlas.txt", "1"});
         std::vector<char*> argv = support_test::argvOf(command);
+        // LeakSanitizer can not run in a process traced by strace; the
+        // sanitizer build's other checks still do.
+        const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string withoutLeakCheck =
+            (sanitizerOptions != nullptr ? std::string(sanitizerOptions) + ":" : std::string()) + "detect_leaks=0";
         const std::string outFile = dir / "stdout";
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(out, 0);
@@ -374,6 +380,7 @@ TEST_F(Faults, RefusedHardLinkStillPutsTheOldPairBack) {
                 ::_exit(support_test::kCannotEnterDirectory);
             }
             if (::chdir(folder.c_str()) != 0) ::_exit(support_test::kCannotEnterDirectory);
+            ::setenv("ASAN_OPTIONS", withoutLeakCheck.c_str(), 1);
             ::execv(strace.c_str(), argv.data());
             ::_exit(support_test::kCannotExecute);
         }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "atlas_padding.hpp"
+#include "exports/atlas_padding.hpp"
 #include "glyphkiln/atlas_reader.hpp"
 #include "reader/atlas_fixture.hpp"
 

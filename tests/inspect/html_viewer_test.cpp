@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "deflate_base64.hpp"
-#include "html_viewer.hpp"
+#include "files/deflate_base64.hpp"
+#include "exports/html_viewer.hpp"
 
 namespace {
 
@@ -92,13 +92,14 @@ TEST(HtmlViewerPage, HoldsTheDataBlocksAndNothingFromTheAtlasAsMarkup) {
     EXPECT_EQ(page.find("someone"), std::string::npos);
     EXPECT_EQ(page.find("alert"), page.rfind("alert"));
 
-    // With --config every set carries its metrics, kerning and missing characters.
-    FontFacts facts;
+    // A set whose facts are known carries its metrics, kerning and missing characters.
+    glyphkiln::Atlas withFacts = atlas;
+    glyphkiln::FontFacts& facts = withFacts.sets[0].facts;
+    facts.known = true;
     facts.metrics = {12, -3, 15};
     facts.kerning = {{'<', '<', -2}, {'<', 'A', 1}};
     facts.missing = {'<'};
-    const std::vector<FontFacts> all = {facts};
-    EXPECT_NE(htmlViewerPage(atlas, &all).find("\"glyphs\":[60,1,0,1,1,0,1,2],\"facts\":{\"metrics\":[12,-3,15],"
+    EXPECT_NE(htmlViewerPage(withFacts).find("\"glyphs\":[60,1,0,1,1,0,1,2],\"facts\":{\"metrics\":[12,-3,15],"
                                                "\"kerning\":[60,60,-2,60,65,1],\"missing\":[60]}}]}"),
               std::string::npos);
 }

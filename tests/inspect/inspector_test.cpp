@@ -8,7 +8,7 @@
 #include <string>
 
 #include "glyphkiln/atlas_reader.hpp"
-#include "previews.hpp"
+#include "exports/previews.hpp"
 #include "reader/atlas_fixture.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "inspect/folder_snapshot.hpp"
 #include "reader/atlas_fixture.hpp"
 #include "platform/write_failure.hpp"
-#include "run_outputs.hpp"
+#include "files/run_outputs.hpp"
 
 namespace {
 

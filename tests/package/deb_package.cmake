@@ -40,6 +40,10 @@ foreach(f glyphkilnAddAtlas.cmake glyphkilnTargets.cmake)
     endif()
 endforeach()
 
+if(NOT EXISTS ${root}/usr/share/doc/glyphkiln/examples/opengl_text/main.cpp)
+    message(FATAL_ERROR "the package is missing the OpenGL example's sources")
+endif()
+
 # The example names its fonts by absolute paths, so it runs from anywhere.
 file(COPY ${EXAMPLE} DESTINATION ${WORK_DIR}/example)
 run(${root}/usr/bin/glyphkiln ${WORK_DIR}/example/fonts.txt 2)

@@ -6,8 +6,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run_steps.cmake)
 set(prefix ${WORK_DIR}/prefix)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(f bin/glyphkiln bin/glyphkiln-inspect include/glyphkiln/atlas_reader.hpp
-          include/glyphkiln/glyphkiln.hpp lib/libglyphkiln.a lib/cmake/glyphkiln/glyphkilnConfig.cmake)
+foreach(f bin/glyphkiln bin/glyphkiln-inspect include/glyphkiln/atlas_reader.hpp include/glyphkiln/text_layout.hpp
+          include/glyphkiln/glyphkiln.hpp lib/libglyphkiln.a lib/cmake/glyphkiln/glyphkilnConfig.cmake
+          lib/cmake/glyphkiln/FindHarfBuzz.cmake)
     if(NOT EXISTS ${prefix}/${f})
         message(FATAL_ERROR "the install is missing ${f}")
     endif()
@@ -20,7 +21,7 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 file(WRITE ${WORK_DIR}/kiln.txt "${FIXTURES}/kiln12.bdf 12 Ail\n/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 16\n")
 run(${prefix}/bin/glyphkiln ${WORK_DIR}/kiln.txt 1)
 run(${WORK_DIR}/build/consumer ${WORK_DIR}/kiln.ovx)
-if(NOT last_output MATCHES "^[0-9]+x[0-9]+\n.* A 6x9\n")
+if(NOT last_output MATCHES "^[0-9]+x[0-9]+\n.* A 6x9\n.* Ail [0-9]+x[0-9]+\n")
     message(FATAL_ERROR "unexpected consumer output:\n${last_output}")
 endif()
 message(STATUS "consumer read the atlas:\n${last_output}")

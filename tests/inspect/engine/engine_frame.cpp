@@ -31,10 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "bmfont.hpp"
-#include "font_facts.hpp"
-#include "glyphkiln/atlas_reader.hpp"
-#include "previews.hpp"
+#include "exports/bmfont.hpp"
+#include "exports/previews.hpp"
+#include "glyphkiln/glyphkiln.hpp"
 
 namespace {
 
@@ -66,45 +65,44 @@ const glyphkiln::GlyphSet& findSet(const glyphkiln::Atlas& atlas, const std::str
     return *set;
 }
 
-// Per pixel of the --render picture of `text`, with the glyphs placed by
-// the same rules (bitmap at pen + left, `top` rows above the baseline, pen
-// moved by the advance): how many glyphs have ink there, and how many
-// glyph rectangles cover it.
+// Per pixel of the --render picture of `text`, with the glyphs where
+// glyphkiln::layoutText places them: how many glyphs have ink there, and
+// how many glyph rectangles cover it.
 struct Coverage {
     std::vector<int> inks, boxes;
 };
 
 Coverage coverage(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
-                  const RenderedText& frame, const FontFacts* facts) {
+                  const RenderedText& frame) {
     Coverage out{std::vector<int>(frame.image.pixels.size(), 0), std::vector<int>(frame.image.pixels.size(), 0)};
-    std::int64_t pen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        if (facts != nullptr && i > 0) pen += kerningBetween(facts->kerning, static_cast<std::uint8_t>(text[i - 1]), c);
-        const glyphkiln::Glyph& g = *set.find(c);
+    for (const glyphkiln::PlacedGlyph& g : glyphkiln::layoutText(set, text).glyphs) {
         for (std::uint32_t r = 0; r < g.height; ++r) {
             for (std::uint32_t col = 0; col < g.width; ++col) {
-                const std::int64_t x = frame.originX + pen + g.left + col;
-                const std::int64_t y = frame.baseline - g.top + r;
-                const std::size_t i = static_cast<std::size_t>(y * frame.image.width + x);
+                const std::size_t i = (std::size_t(g.y) + r) * frame.image.width + std::size_t(g.x) + col;
                 ++out.boxes[i];
-                out.inks[i] += atlas.image.at(g.x + col, g.y + r) != 0;
+                out.inks[i] += atlas.image.at(g.atlasX + col, g.atlasY + r) != 0;
             }
         }
-        pen += g.advance;
     }
     return out;
 }
 
-int place(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
-          const FontFacts* facts) {
-    const RenderedText frame = renderText(set, atlas.image, text, facts);
-    const std::int64_t base = facts != nullptr ? facts->metrics.ascender : lineMetrics(set).base;
+// The kerning an engine reads from the export: the pair's, or 0.
+std::int32_t kerningBetween(const glyphkiln::GlyphSet& set, std::uint8_t first, std::uint8_t second) {
+    for (const glyphkiln::KerningPair& pair : set.facts.kerning) {
+        if (pair.first == first && pair.second == second) return pair.amount;
+    }
+    return 0;
+}
+
+int place(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text) {
+    const RenderedText frame = renderText(set, atlas.image, text);
+    const std::int64_t base = set.facts.known ? set.facts.metrics.ascender : glyphMetrics(set).base;
     std::int64_t advance = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         advance += set.find(c)->advance;
-        if (facts != nullptr && i > 0) advance += kerningBetween(facts->kerning, static_cast<std::uint8_t>(text[i - 1]), c);
+        if (i > 0) advance += kerningBetween(set, static_cast<std::uint8_t>(text[i - 1]), c);
     }
     std::cout << frame.image.width << " " << frame.image.height << " " << frame.originX << " "
               << frame.baseline - base << " " << advance << "\n";
@@ -112,8 +110,8 @@ int place(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const s
 }
 
 int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const std::string& text,
-            const std::string& renderPng, const std::string& enginePng, int grey, const FontFacts* facts) {
-    const RenderedText frame = renderText(set, atlas.image, text, facts);
+            const std::string& renderPng, const std::string& enginePng, int grey) {
+    const RenderedText frame = renderText(set, atlas.image, text);
     const Picture render = readPng(renderPng, 1);
     const Picture engine = readPng(enginePng, 4);
     if (render.width != engine.width || render.height != engine.height) {
@@ -125,7 +123,7 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
         std::cout << renderPng << " is not the --render picture of the text\n";
         return 1;
     }
-    const Coverage cover = coverage(atlas, set, text, frame, facts);
+    const Coverage cover = coverage(atlas, set, text, frame);
 
     std::size_t ink = 0, inkUnderOtherBox = 0, overlap = 0, overlapBrighter = 0, overlapDarker = 0;
     std::size_t equal = 0, offByOne = 0, offByMore = 0, belowBackground = 0, notGrey = 0;
@@ -161,7 +159,7 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
               << "elsewhere: " << equal << " equal, " << offByOne << " off by one, " << offByMore
               << " off by more\n";
     const bool passed = belowBackground == 0 && notGrey == 0 && overlapDarker == 0 && offByMore == 0 &&
-                        (overlap > 0 || facts != nullptr) && inkUnderOtherBox > 0;
+                        (overlap > 0 || set.facts.known) && inkUnderOtherBox > 0;
     std::cout << (passed ? "the engine's frame matches the render" : "the engine's frame does not match") << "\n";
     return passed ? 0 : 1;
 }
@@ -171,23 +169,19 @@ int compare(const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set, const
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // The facts of the set, when the configuration is given last.
-        const auto factsFor = [&](const glyphkiln::Atlas& atlas, const glyphkiln::GlyphSet& set,
-                                  std::size_t configArgument, std::vector<FontFacts>& all) -> const FontFacts* {
-            if (args.size() <= configArgument) return nullptr;
-            all = readFontFacts(atlas, args[configArgument]);
-            return &all[static_cast<std::size_t>(&set - atlas.sets.data())];
+        // The atlas, with its sets' facts when the configuration is given last.
+        const auto load = [&](std::size_t configArgument) {
+            glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
+            if (args.size() > configArgument) glyphkiln::addFontFactsFromConfiguration(atlas, args[configArgument]);
+            return atlas;
         };
-        std::vector<FontFacts> all;
         if ((args.size() == 4 || args.size() == 5) && args[0] == "place") {
-            const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
-            const glyphkiln::GlyphSet& set = findSet(atlas, args[2]);
-            return place(atlas, set, args[3], factsFor(atlas, set, 4, all));
+            const glyphkiln::Atlas atlas = load(4);
+            return place(atlas, findSet(atlas, args[2]), args[3]);
         }
         if ((args.size() == 7 || args.size() == 8) && args[0] == "compare") {
-            const glyphkiln::Atlas atlas = glyphkiln::loadAtlas(args[1]);
-            const glyphkiln::GlyphSet& set = findSet(atlas, args[2]);
-            return compare(atlas, set, args[3], args[4], args[5], std::stoi(args[6]), factsFor(atlas, set, 7, all));
+            const glyphkiln::Atlas atlas = load(7);
+            return compare(atlas, findSet(atlas, args[2]), args[3], args[4], args[5], std::stoi(args[6]));
         }
     } catch (const std::exception& e) {
         std::cerr << "engine_frame: " << e.what() << "\n";

@@ -5,15 +5,18 @@
 
 plain    an atlas of several sets (ovx and raw): the atlas canvas holds the
          image, a click, the arrow keys and the search box show the glyph's
-         line as the glyph text file writes it, samples match --render pixel
-         for pixel, missing characters are marked, an empty sample draws
-         nothing; no console error and no network address in the file.
+         line as the glyph text file writes it, samples (several lines too)
+         match --render pixel for pixel, missing characters are left out as
+         --render leaves them out of layoutText's layout and marked, an empty
+         sample draws nothing; no console error and no network address in
+         the file.
          Saves a screenshot of the viewer (DIR/viewer.png).
 hostile  set and image names holding markup, script and bytes that are not
          UTF-8 show as text, and nothing of them runs.
 config   a page made with --config: samples with kerning and several lines
          match --render --config, the set list shows the line metrics; a
-         character beyond Latin-1 kerns with nothing.
+         character beyond Latin-1 is left out and its neighbours kern as
+         neighbours.
 """
 
 import argparse
@@ -219,35 +222,51 @@ def type_sample(browser, text):
         box.send_keys(text)
 
 
-def grey_of_preview(browser):
+MARK = (0xff, 0x30, 0x30)  # the red of the lines that mark characters left out
+
+
+def grey_of_preview(browser, marks_allowed=False):
+    """#preview as grey bytes, a marked pixel as None; grey None when a pixel
+    is neither opaque grey nor (with `marks_allowed`) the marks' red."""
     width, height, rgba = browser.canvas_pixels("preview")
-    grey = bytearray(width * height)
+    grey = [0] * (width * height)
     for i in range(width * height):
         r, g, b, a = rgba[4 * i:4 * i + 4]
-        if a != 255 or r != g or g != b:
+        if marks_allowed and a == 255 and (r, g, b) == MARK:
+            grey[i] = None
+        elif a != 255 or r != g or g != b:
             return width, height, None
-        grey[i] = r
-    return width, height, bytes(grey)
+        else:
+            grey[i] = r
+    return width, height, grey if marks_allowed else bytes(grey)
 
 
-def compare_sample(browser, inspect, descriptor, set_name, text, png, extra=()):
-    """Types `text` (str; its code points are the bytes) in set `set_name`
-    and compares #preview with --render's PNG."""
-    run(inspect, descriptor, *extra, "--render", text.encode("latin-1"), "--set", set_name.encode("latin-1"),
+def compare_sample(browser, inspect, descriptor, set_name, text, png, extra=(), rendered=None):
+    """Types `text` (str) in set `set_name` and compares #preview with
+    --render's PNG of `rendered` (`text` when None; its code points are the
+    bytes): the characters of `text` the set lacks are left out of the
+    layout, so that `rendered` is `text` without them, and only the red
+    lines marking them may differ."""
+    rendered = text if rendered is None else rendered
+    run(inspect, descriptor, *extra, "--render", rendered.encode("latin-1"), "--set", set_name.encode("latin-1"),
         "--png", png)
     width, height, channels, expected = read_png(png)
     Select(browser.driver.find_element(By.ID, "set")).select_by_value(set_name)
     type_sample(browser, text.replace("\n", "\\n"))
-    got_w, got_h, grey = grey_of_preview(browser)
+    marked = rendered != text
+    got_w, got_h, grey = grey_of_preview(browser, marks_allowed=marked)
     label = f"sample {text!r} in {set_name}"
     if not check((got_w, got_h) == (width, height), f"{label}: preview {got_w}x{got_h}, --render {width}x{height}"):
         return
-    if not check(grey is not None, f"{label}: the preview has pixels that are not opaque grey"):
+    if not check(grey is not None, f"{label}: the preview has pixels that are not opaque grey or the marks' red"):
         return
-    differ = sum(1 for a, b in zip(grey, expected) if a != b)
+    differ = sum(1 for a, b in zip(grey, expected) if a is not None and a != b)
     check(differ == 0 and channels == 1, f"{label}: {differ} of {width * height} pixels differ from --render")
-    check("missing" not in browser.driver.find_element(By.ID, "sample-note").get_attribute("class"),
-          f"{label}: characters reported missing")
+    note = browser.driver.find_element(By.ID, "sample-note")
+    check(("missing" in note.get_attribute("class")) == marked,
+          f"{label}: characters {'not ' if marked else ''}reported missing: {note.get_property('textContent')!r}")
+    if marked:
+        check(any(p is None for p in grey), f"{label}: the characters left out are not marked")
 
 
 def make_atlas(glyphkiln, config_path, raw=False):
@@ -371,12 +390,17 @@ def case_plain(args):
             check(browser.canvas_pixels("atlas")[2][0::4] == expected, f"{label}: the light background changed #atlas")
             d.find_element(By.ID, "light").click()
 
-            # Samples, pixel for pixel against --render.
-            samples = [(sans, "Hello, World!"), (italic_set, "fjord, jiffy"), (italic_set, "j"),
-                       (serif, "caf\u00e9 na\u00efve!"), (sans, "|~{}")]
-            for i, (set_name, text) in enumerate(samples):
+            # Samples, pixel for pixel against --render: several lines a
+            # line height apart (the set's ink height without --config), and
+            # characters the set lacks left out as layoutText leaves them out.
+            samples = [(sans, "Hello, World!", None), (italic_set, "fjord, jiffy", None), (italic_set, "j", None),
+                       (serif, "caf\u00e9 na\u00efve!", None), (sans, "|~{}", None),
+                       (sans, "Hello,\nWorld!\n", None), (italic_set, "\nfj\n\njiffy", None),
+                       (serif, "caf\u00e9 \u20ac na\u00efve", "caf\u00e9  na\u00efve"),
+                       (italic_set, "fj\u0151ord\nZj", "fjord\nj")]
+            for i, (set_name, text, rendered) in enumerate(samples):
                 compare_sample(browser, args.inspect, descriptor, set_name, text,
-                               os.path.join(work, f"render{i}.png"))
+                               os.path.join(work, f"render{i}.png"), rendered=rendered)
 
             # Characters the set lacks are marked and named; nothing fails.
             Select(browser.driver.find_element(By.ID, "set")).select_by_value(serif)
@@ -522,30 +546,34 @@ def case_config(args):
               f"the kerning of A shows {kerning!r}, the font {pairs}")
 
         # Samples with kerning and several lines, against --render --config.
-        samples = [(sans, "AVATAR WAY"), (sans, "To\nWAY,\nAT"), (italic_set, "fjord,\njiffy"),
-                   (sans, "\nYAW"), (italic_set, "f")]
-        for i, (set_name, text) in enumerate(samples):
+        samples = [(sans, "AVATAR WAY", None), (sans, "To\nWAY,\nAT", None), (italic_set, "fjord,\njiffy", None),
+                   (sans, "\nYAW", None), (italic_set, "f", None),
+                   # Left out, so that V and A kern as neighbours.
+                   (sans, "AV\u016fAT\nT\u00e9o", "AVAT\nTo")]
+        for i, (set_name, text, rendered) in enumerate(samples):
             compare_sample(browser, args.inspect, descriptor, set_name, text, os.path.join(work, f"render{i}.png"),
-                           extra=("--config", config))
+                           extra=("--config", config), rendered=rendered)
         errors = console_errors(browser)
         check(not errors, f"console messages {errors}")
 
-        # A character the set can not hold kerns with nothing. u with ring
-        # (U+016F) after S or T: a key of first * 256 + second would give
-        # S-ů the pair T-o (which the font kerns) and T-ů the pair U-o (which
-        # it does not: a copy of the page is given one).
+        # A character the set can not hold is left out and kerns with
+        # nothing: its neighbours kern as neighbours. u with ring (U+016F)
+        # between S or T and o: a key of first * 256 + second would give
+        # S-\u016f the pair T-o (which the font kerns) and T-\u016f the pair
+        # U-o (which it does not: a copy of the page is given one). Its mark
+        # stands where it was left out: after the first's advance, no kerning.
         with_uo = os.path.join(work, "kerned-uo.html")
         add_kerning_pair(page, with_uo, 0, (ord("U"), ord("o"), -9))
         glyphs = {g["code"]: g for g in facts["sets"][0]["glyphs"]}
         check(pairs.get((ord("T"), ord("o"))), f"DejaVu Sans does not kern T-o: {pairs}")
-        for page_path, text in ((page, "S\u016f"), (with_uo, "T\u016f")):
+        for page_path, text in ((page, "S\u016fo"), (with_uo, "T\u016fo")):
             check(browser.open(page_path) == "true", f"{page_path} did not finish drawing the atlas")
-            Select(d.find_element(By.ID, "set")).select_by_value(sans)
-            type_sample(browser, text)
+            compare_sample(browser, args.inspect, descriptor, sans, text, os.path.join(work, "render-uo.png"),
+                           extra=("--config", config), rendered=text.replace("\u016f", ""))
             first = glyphs[ord(text[0])]
             expected = first["advance"] - min(0, first["left"])
             column = first_red_column(browser)
-            check(column == expected, f"{os.path.basename(page_path)}: the box of \u016f after {text[0]} starts at "
+            check(column == expected, f"{os.path.basename(page_path)}: the mark of \u016f after {text[0]} is at "
                                       f"column {column}, not {expected} (the advance, no kerning)")
             check("\u016f" in text_of(browser, "sample-note"), f"{text!r}: \u016f is not named missing")
         errors = console_errors(browser)
@@ -568,7 +596,7 @@ def add_kerning_pair(page_path, out_path, set_index, pair):
 
 def first_red_column(browser):
     """The leftmost column of #preview holding a pixel that is not grey
-    (the box of a missing character), or None."""
+    (the mark of a character left out), or None."""
     width, height, rgba = browser.canvas_pixels("preview")
     columns = [i % width for i in range(width * height) if rgba[4 * i] != rgba[4 * i + 1]]
     return min(columns) if columns else None

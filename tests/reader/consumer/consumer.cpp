@@ -1,5 +1,7 @@
-// Prints the atlas size and the rectangle of 'A' in every set.
+// Prints the atlas size, the rectangle of 'A' in every set and the box
+// of the text "Ail" laid out in it.
 #include <glyphkiln/atlas_reader.hpp>
+#include <glyphkiln/text_layout.hpp>
 
 #include <iostream>
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
         for (const glyphkiln::GlyphSet& set : atlas.sets) {
             const glyphkiln::Glyph* a = set.find('A');
             if (a) std::cout << set.name << " A " << a->width << "x" << a->height << "\n";
+            const glyphkiln::TextLayout text = glyphkiln::layoutText(set, "Ail");
+            std::cout << set.name << " Ail " << text.width << "x" << text.height << "\n";
         }
     } catch (const glyphkiln::AtlasError& e) {
         std::cerr << e.what() << "\n";

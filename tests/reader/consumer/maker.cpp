@@ -1,6 +1,7 @@
 // Builds an atlas with the installed library and saves it:
 //   maker <configFile> <padding> <baseName> [raw]
-// The failure's message on standard error, status 1.
+// The failure's message on standard error, status 1; status 3 when a set
+// lacks its font's facts.
 #include <glyphkiln/glyphkiln.hpp>
 
 #include <iostream>
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
         const bool raw = argc == 5 && std::string(argv[4]) == "raw";
         glyphkiln::saveAtlas(atlas, argv[3], raw ? glyphkiln::Format::Raw : glyphkiln::Format::Container);
         std::cout << atlas.image.width << "x" << atlas.image.height << ", " << atlas.sets.size() << " sets\n";
+        for (const glyphkiln::GlyphSet& set : atlas.sets) {
+            if (!set.facts.known) return 3;
+            std::cout << set.name << ": line height " << set.facts.metrics.lineHeight << "\n";
+        }
     } catch (const glyphkiln::Error& e) {
         std::cerr << e.message() << "\n";
         return 1;
