@@ -257,18 +257,20 @@ class Harness:
         env["FAULT_SWEEP_ALLOC_COUNT"] = count_file
         return env
 
+    def _wait(self, process: subprocess.Popen) -> Tuple[int, bool]:
+        """The run's exit code, and whether it had to be killed after the timeout."""
+        try:
+            return process.wait(timeout=self.timeout), False
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            return process.wait(), True
+
     def _run(self, command: List[str], cwd: str, env: Dict[str, str]) -> RunResult:
         with tempfile.TemporaryFile() as output:
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                        stdout=output, stderr=subprocess.STDOUT,
                                        start_new_session=True)
-            timed_out = False
-            try:
-                code = process.wait(timeout=self.timeout)
-            except subprocess.TimeoutExpired:
-                timed_out = True
-                os.killpg(process.pid, signal.SIGKILL)
-                code = process.wait()
+            code, timed_out = self._wait(process)
             output.seek(0)
             text = output.read().decode("latin-1")
         if code < 0:
@@ -373,13 +375,7 @@ class Harness:
                     except subprocess.TimeoutExpired:
                         pass
                 fcntl.flock(folder, fcntl.LOCK_UN)
-                timed_out = False
-                try:
-                    code = process.wait(timeout=self.timeout)
-                except subprocess.TimeoutExpired:
-                    timed_out = True
-                    os.killpg(process.pid, signal.SIGKILL)
-                    code = process.wait()
+                code, timed_out = self._wait(process)
                 output.seek(0)
                 text = output.read().decode("latin-1")
         finally:
