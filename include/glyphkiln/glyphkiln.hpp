@@ -38,7 +38,7 @@
 // The costs below were measured on a 2.6 GHz machine with the benchmark
 // workloads (make bench, bench/README.md): "typical" is 4 fonts at 3 sizes,
 // 1,140 glyphs in a 512x568 atlas; "large" 255 sets, 24,225 glyphs in a
-// 4096x2823 atlas. A whole glyphkiln run takes 13 and 185 ms on them.
+// 4096x2823 atlas.
 #pragma once
 
 #include <cstdint>
@@ -119,10 +119,13 @@ std::vector<FontRequest> loadConfiguration(const std::string& path);
 // addFontFactsFromConfiguration reads them.
 // Cost: reads every font file whole (one at a time), renders every glyph
 // with FreeType, then reads each font once more for its facts and shapes
-// its character pairs with HarfBuzz; about 19 ms for "typical" and 195 ms
-// for "large", of which the facts take about 12 and 30 ms.
-// Memory: the glyph bitmaps plus the image, about twice the image, and
-// about 4 MiB for the facts (HarfBuzz's faces and one font's bytes).
+// its character pairs with HarfBuzz; 19 ms for "typical" and 190 ms for
+// "large", of which the facts take about 12 and 30 ms (glyphkiln's whole
+// run takes 12 and 177 ms). Memory: the glyph bitmaps, the image and the
+// font being read, as in glyphkiln's run, and about 4 MiB more for the
+// facts (HarfBuzz's faces and one font's bytes): at its peak 13 MiB for
+// "typical", 36 MiB for "large" (an 11.5 MB image), against 7 and 33 MiB
+// for glyphkiln's run.
 // Throws Error with glyphkiln's message for a font that can not be read or
 // rendered ("FT_New_Face failed for PATH, size 12", "FT_Set_Pixel_Sizes
 // failed for ...", "FT_Load_Char failed for ...", a font and size asked
