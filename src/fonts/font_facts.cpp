@@ -12,21 +12,9 @@ FontFactsReader::Opening FontFactsReader::open(const std::string& path,
                                                const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
     kerning.reset();
     openFace.reset();
-    fileBytes = {};
-    givenBytes.reset();
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    if (bytes) {
-        givenBytes = bytes;
-        data = bytes->data();
-        size = bytes->size();
-    } else {
-        if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, fileBytes)) {
-            return Opening::Unreadable;
-        }
-        data = fileBytes.data.get();
-        size = fileBytes.size;
-    }
+    if (!fontBytes.load(path, bytes)) return Opening::Unreadable;
+    const unsigned char* const data = fontBytes.data();
+    const std::size_t size = fontBytes.size();
     FT_Face face = nullptr;
     const FT_Error error = FT_New_Memory_Face(library.get(), data, static_cast<FT_Long>(size), 0, &face);
     openFace.reset(error == 0 ? face : nullptr);

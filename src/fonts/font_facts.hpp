@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fonts/font_bytes.hpp"
 #include "fonts/freetype_handles.hpp"
 #include "fonts/freetype_memory.hpp"
 #include "fonts/pair_kerning.hpp"
 #include "glyphkiln/atlas_reader.hpp"
-#include "platform/files.hpp"
 
 // One font open at a time, face 0, on a FreeType instance of its own; the
 // kerning of the open font is kept while it stays open, so that its sizes
@@ -51,8 +51,7 @@ public:
 private:
     NotedMemory memory;             // the memory functions `library` allocates through
     FreeTypeLibraryHandle library;  // after `memory`, so that it goes first
-    platform::FileBytes fileBytes;  // the open font read from its file
-    std::shared_ptr<const std::vector<std::uint8_t>> givenBytes;  // the open font given in memory
+    FontBytes fontBytes;            // the open font's bytes
     FreeTypeFaceHandle openFace;    // after the bytes it reads and the library
     std::unique_ptr<PairKerning> kerning;  // reads the bytes too; goes first
 };

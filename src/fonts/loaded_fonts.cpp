@@ -43,28 +43,13 @@ void LoadedFonts::load(const std::string& path, const std::shared_ptr<const std:
 
 FT_Face LoadedFonts::faceFor(const std::string& path, const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                              const std::string& request) {
-    if (openFace && openPath == path && openGivenBytes == bytes) return openFace.get();
+    if (openFace && openPath == path && openBytes.given() == bytes) return openFace.get();
     // Close the previous font first, so that no more than one is ever open.
     openFace.reset();
     openPath.clear();
-    openFileBytes = {};
-    openGivenBytes.reset();
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    if (bytes) {
-        openGivenBytes = bytes;
-        data = bytes->data();
-        size = bytes->size();
-    } else {
-        // A NUL byte would end the path early and open some other file.
-        // Only a regular file is read: a directory, a pipe or a device
-        // fails at once.
-        if (path.find('\0') != std::string::npos || !platform::readRegularFile(path, openFileBytes)) {
-            throw zor::Failure("FT_New_Face failed for " + request);
-        }
-        data = openFileBytes.data.get();
-        size = openFileBytes.size;
-    }
+    if (!openBytes.load(path, bytes)) throw zor::Failure("FT_New_Face failed for " + request);
+    const unsigned char* const data = openBytes.data();
+    const std::size_t size = openBytes.size();
     FT_Face rawFace = nullptr;
     const FT_Error error = FT_New_Memory_Face(library.get(), data, static_cast<FT_Long>(size), 0, &rawFace);
     FreeTypeFaceHandle face(error == 0 ? rawFace : nullptr);

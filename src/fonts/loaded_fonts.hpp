@@ -14,10 +14,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "fonts/font_bytes.hpp"
 #include "fonts/font_registry.hpp"
 #include "fonts/freetype_handles.hpp"
 #include "fonts/freetype_memory.hpp"
-#include "platform/files.hpp"
 
 class LoadedFonts {
 public:
@@ -65,12 +65,9 @@ private:
     std::uint64_t loadedSets = 0;       // glyph sets loaded so far
     // The last face opened, kept for the next request of the same font: the
     // sizes of one file usually follow each other, and opening a face costs
-    // as much as rendering several glyphs. One face at most stays open; a
-    // file's bytes are read whole into `openFileBytes` (ordinary reads, so
-    // that a file changed by someone else meanwhile is a damaged font,
-    // never a crash), bytes given in memory are held in `openGivenBytes`.
+    // as much as rendering several glyphs. One face at most stays open,
+    // with its bytes (fonts/font_bytes.hpp).
     std::string openPath;
-    platform::FileBytes openFileBytes;
-    std::shared_ptr<const std::vector<std::uint8_t>> openGivenBytes;
+    FontBytes openBytes;
     FreeTypeFaceHandle openFace;  // after the bytes it reads and the library, so that it goes first
 };
